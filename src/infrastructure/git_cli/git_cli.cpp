@@ -1,0 +1,45 @@
+#include "infrastructure/git_cli/git_cli.hpp"
+
+#include "infrastructure/git_cli/commit_details_reader.hpp"
+#include "infrastructure/git_cli/history_reader.hpp"
+#include "infrastructure/git_cli/operations/git_operation.hpp"
+#include "infrastructure/git_cli/snapshot_reader.hpp"
+
+namespace tesk::infrastructure::git_cli {
+
+using namespace tesk::domain;
+
+Result<RepositorySnapshot> GitCli::read_repository(const std::filesystem::path& directory) const {
+    return git_cli::read_repository(directory);
+}
+
+Result<HistoryPage> GitCli::read_first_page(const RepositorySnapshot& snapshot, std::uint64_t limit) const {
+    return git_cli::read_first_page(snapshot, limit);
+}
+
+Result<HistoryPage> GitCli::read_history_page(const RepositorySnapshot& snapshot, std::uint64_t skip,
+                                              std::uint64_t limit, const HistoryFilter& filter) const {
+    return git_cli::read_history_page(snapshot, skip, limit, filter);
+}
+
+Result<HistoryPage> GitCli::read_filtered_first_page(const RepositorySnapshot& snapshot, std::uint64_t limit,
+                                                     const HistoryFilter& filter) const {
+    return git_cli::read_filtered_first_page(snapshot, limit, filter);
+}
+
+Result<CommitDetails> GitCli::read_commit_details(const std::filesystem::path& repository,
+                                                  const std::string& commit_id) const {
+    return git_cli::read_commit_details(repository, commit_id);
+}
+
+Result<std::vector<DiffLine>> GitCli::read_file_patch(const std::filesystem::path& repository,
+                                                      const std::string& commit_id, const ChangedFile& file) const {
+    return git_cli::read_file_patch(repository, commit_id, file);
+}
+
+Result<std::string> GitCli::run_git_operation(const RepositorySnapshot& snapshot, OperationKind kind,
+                                              const std::string& target, const std::string& name) const {
+    return git_cli::run_git_operation(snapshot, kind, target, name);
+}
+
+}  // namespace tesk::infrastructure::git_cli

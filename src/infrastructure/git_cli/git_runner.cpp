@@ -1,0 +1,83 @@
+#include "infrastructure/git_cli/git_runner.hpp"
+
+#include <fmt/format.h>
+
+#include "domain/text/utf8.hpp"
+#include "domain/text/whitespace.hpp"
+#include "platform/process/process.hpp"
+
+namespace tesk::infrastructure::git_cli {
+namespace {
+
+namespace text = tesk::domain::text;
+
+platform::Environment git_environment() {
+    auto env = platform::Environment::inherit();
+    env.set("GIT_TERMINAL_PROMPT", "0");
+    env.set("GIT_EDITOR", "false");
+    env.set("GIT_SEQUENCE_EDITOR", "false");
+    env.set("GIT_ASKPASS", "false");
+    env.set("GCM_INTERACTIVE", "Never");
+    env.set("SSH_ASKPASS_REQUIRE", "never");
+    env.set("GIT_SSH_COMMAND", "ssh -o BatchMode=yes");
+    env.remove("GIT_INDEX_FILE");
+    env.set("GIT_NO_LAZY_FETCH", "1");
+    env.remove("GIT_DIR");
+    env.remove("GIT_WORK_TREE");
+    env.remove("GIT_COMMON_DIR");
+    return env;
+}
+
+}  // namespace
+
+std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all;
+    all.reserve(args.size() + 4);
+    all.emplace_back("--no-optional-locks");
+    all.emplace_back("--no-pager");
+    all.emplace_back("-C");
+    all.push_back(dir.string());
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    platform::ProcessRequest request;
+    request.program = "git";
+    request.arguments = git_arguments(dir, args);
+    request.environment = git_environment();
+    auto output = platform::run_process(request);
+    if (!output) return fail(fmt::format("Could not run Git: {}", output.error()));
+    return GitOutput{output->status, std::move(output->stdout_bytes), std::move(output->stderr_bytes)};
+}
+
+std::string git_stdout_text(const GitOutput& output) {
+    return std::string(text::trim_trailing_line_ends(text::decode_utf8_lossy(output.stdout_bytes)));
+}
+
+std::string git_error_text(const GitOutput& output) {
+    const std::string decoded = text::decode_utf8_lossy(output.stderr_bytes);
+    const std::string_view trimmed = text::trim_unicode(decoded);
+    if (!trimmed.empty()) return std::string(trimmed);
+    const std::string code = (output.status & 0x80000000u) != 0 ? fmt::format("0x{:x}", output.status)
+                                                                 : fmt::format("{}", output.status);
+    return fmt::format("Git exited with exit code: {}", code);
+}
+
+Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    auto output = git_command(dir, args);
+    if (!output) return fail(output.error());
+    if (output->status != 0) return fail(git_error_text(*output));
+    return git_stdout_text(*output);
+}
+
+Result<std::optional<std::string>> run_git_optional(const std::filesystem::path& dir,
+                                                    const std::vector<std::string>& args) {
+    auto output = git_command(dir, args);
+    if (!output) return fail(output.error());
+    if (output->status == 1) return std::optional<std::string>();
+    if (output->status != 0) return fail(git_error_text(*output));
+    return std::optional<std::string>(git_stdout_text(*output));
+}
+
+}  // namespace tesk::infrastructure::git_cli

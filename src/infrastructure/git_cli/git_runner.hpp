@@ -1,0 +1,42 @@
+#pragma once
+// The one place where `git` is started, and the rules by which its output becomes text or an
+// error message. Every call blocks its thread until git exits; there is no time limit.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/result.hpp"
+
+namespace tesk::infrastructure::git_cli {
+
+struct GitOutput {
+    std::uint32_t status = 0;
+    std::string stdout_bytes;
+    std::string stderr_bytes;
+};
+
+// Starts git with the fixed options, `-C dir` and `args`, in an environment where git never waits
+// for a person and cannot be pointed at another repository. Any exit code is a success here; the
+// error is "Could not run Git: {}".
+Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// Exit 0 gives git_stdout_text; any other exit gives git_error_text as the error.
+Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// As run_git, but exit code 1 gives no value (queries that exit 1 when the thing does not exist).
+Result<std::optional<std::string>> run_git_optional(const std::filesystem::path& dir,
+                                                    const std::vector<std::string>& args);
+
+// Standard output decoded with replacement, every trailing CR and LF removed.
+std::string git_stdout_text(const GitOutput& output);
+
+// Standard error decoded and trimmed, or "Git exited with exit code: N" when that is empty.
+std::string git_error_text(const GitOutput& output);
+
+// The full argument vector and environment changes, exposed for tests and benchmarks.
+std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+}  // namespace tesk::infrastructure::git_cli

@@ -1,0 +1,39 @@
+#pragma once
+// Everything the views read from a repository, in slot order. Implemented by GitCli; fakes in tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "domain/details/commit_details.hpp"
+#include "domain/diff/diff_line.hpp"
+#include "domain/history/commit.hpp"
+#include "domain/history/history_filter.hpp"
+#include "domain/repository/snapshot.hpp"
+#include "domain/result.hpp"
+
+namespace tesk::infrastructure::git_cli {
+
+class RepositoryReader {
+public:
+    virtual ~RepositoryReader() = default;
+
+    virtual Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const = 0;
+    // The first page (skip 0) with the empty filter.
+    virtual Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot& snapshot,
+                                                        std::uint64_t limit) const = 0;
+    virtual Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot& snapshot,
+                                                          std::uint64_t skip, std::uint64_t limit,
+                                                          const domain::HistoryFilter& filter) const = 0;
+    virtual Result<domain::HistoryPage> read_filtered_first_page(const domain::RepositorySnapshot& snapshot,
+                                                                 std::uint64_t limit,
+                                                                 const domain::HistoryFilter& filter) const = 0;
+    virtual Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
+                                                              const std::string& commit_id) const = 0;
+    virtual Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
+                                                                  const std::string& commit_id,
+                                                                  const domain::ChangedFile& file) const = 0;
+};
+
+}  // namespace tesk::infrastructure::git_cli

@@ -1,0 +1,244 @@
+#include "platform/process/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace tesk::platform {
+namespace {
+
+std::string os_error(int code) {
+    char buffer[256];
+    // GNU strerror_r returns the message pointer, which may or may not be `buffer`.
+    return std::string(strerror_r(code, buffer, sizeof buffer));
+}
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    ~Fd() { reset(); }
+    void reset() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    [[nodiscard]] int get() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// Both ends close-on-exec, so a child started concurrently by another thread inherits neither.
+Result<std::pair<Fd, Fd>> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error(errno));
+    return std::pair<Fd, Fd>{Fd(fds[0]), Fd(fds[1])};
+}
+
+bool is_executable_file(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> environment_block(const Environment& env) {
+    std::vector<std::string> block;
+    block.reserve(env.entries().size());
+    for (const auto& [name, value] : env.entries()) block.push_back(name + "=" + value);
+    return block;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+Result<std::string> resolve_program(const ProcessRequest& request) {
+    if (request.program.find('/') != std::string::npos) return request.program;
+    const std::string* path = request.environment.get("PATH");
+    const auto found = find_on_path(request.program, path != nullptr ? *path : std::string("/usr/bin:/bin"));
+    if (!found) return fail(os_error(ENOENT));
+    return found->string();
+}
+
+std::uint32_t decode_status(int status) {
+    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    return 128u;
+}
+
+struct SpawnPlan {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    SpawnPlan() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        // The child starts with default signal handling whatever this process ignores or blocks.
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~SpawnPlan() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+};
+
+Result<pid_t> spawn(const ProcessRequest& request, SpawnPlan& plan) {
+    auto program = resolve_program(request);
+    if (!program) return fail(program.error());
+    // Descriptors this process inherited without close-on-exec stay out of the child too.
+    posix_spawn_file_actions_addclosefrom_np(&plan.actions, 3);
+    if (request.working_directory) {
+        posix_spawn_file_actions_addchdir_np(&plan.actions, request.working_directory->c_str());
+    }
+    std::vector<std::string> argv_strings;
+    argv_strings.reserve(request.arguments.size() + 1);
+    argv_strings.push_back(request.program);
+    for (const auto& arg : request.arguments) argv_strings.push_back(arg);
+    auto argv = pointers(argv_strings);
+    auto env_strings = environment_block(request.environment);
+    auto envp = pointers(env_strings);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program->c_str(), &plan.actions, &plan.attributes, argv.data(), envp.data());
+    if (rc != 0) return fail(os_error(rc));
+    return pid;
+}
+
+Result<int> wait_blocking(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return fail(os_error(errno));
+    }
+    return status;
+}
+
+// Reads both pipes to their end, whichever fills first.
+Result<void> drain(Fd& out, Fd& err, std::string& out_bytes, std::string& err_bytes) {
+    constexpr std::size_t kChunk = 1 << 16;
+    pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
+    std::string* sinks[2] = {&out_bytes, &err_bytes};
+    int open = 2;
+    while (open > 0) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return fail(os_error(errno));
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            std::string& sink = *sinks[i];
+            const std::size_t old_size = sink.size();
+            if (sink.capacity() - old_size < kChunk) sink.reserve(std::max(sink.capacity() * 2, old_size + kChunk));
+            sink.resize(old_size + kChunk);
+            const ssize_t n = ::read(fds[i].fd, sink.data() + old_size, kChunk);
+            if (n > 0) {
+                sink.resize(old_size + static_cast<std::size_t>(n));
+                continue;
+            }
+            sink.resize(old_size);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0) return fail(os_error(errno));
+            fds[i].fd = -1;
+            --open;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_on_path(const std::string& program, const std::string& path_value) {
+    std::size_t start = 0;
+    while (start <= path_value.size()) {
+        std::size_t end = path_value.find(':', start);
+        if (end == std::string::npos) end = path_value.size();
+        // An empty PATH entry means the current directory.
+        const std::string dir = end > start ? path_value.substr(start, end - start) : std::string(".");
+        std::filesystem::path candidate = std::filesystem::path(dir) / program;
+        if (is_executable_file(candidate)) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+Result<ProcessOutput> run_process(const ProcessRequest& request) {
+    auto out_pipe = make_pipe();
+    if (!out_pipe) return fail(out_pipe.error());
+    auto err_pipe = make_pipe();
+    if (!err_pipe) return fail(err_pipe.error());
+
+    SpawnPlan plan;
+    posix_spawn_file_actions_addopen(&plan.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&plan.actions, out_pipe->second.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&plan.actions, err_pipe->second.get(), STDERR_FILENO);
+
+    auto pid = spawn(request, plan);
+    out_pipe->second.reset();
+    err_pipe->second.reset();
+    if (!pid) return fail(pid.error());
+
+    ProcessOutput output;
+    auto drained = drain(out_pipe->first, err_pipe->first, output.stdout_bytes, output.stderr_bytes);
+    out_pipe->first.reset();
+    err_pipe->first.reset();
+    auto status = wait_blocking(*pid);
+    if (!drained) return fail(drained.error());
+    if (!status) return fail(status.error());
+    output.status = decode_status(*status);
+    return output;
+}
+
+Result<SpawnedProcess> spawn_process(const ProcessRequest& request) {
+    SpawnPlan plan;
+    posix_spawn_file_actions_addopen(&plan.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&plan.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    auto pid = spawn(request, plan);
+    if (!pid) return fail(pid.error());
+    return SpawnedProcess{*pid};
+}
+
+Result<std::optional<std::uint32_t>> wait_process(const SpawnedProcess& process, int timeout_ms) {
+    if (timeout_ms < 0) {
+        auto status = wait_blocking(process.pid);
+        if (!status) return fail(status.error());
+        return std::optional<std::uint32_t>(decode_status(*status));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+        int status = 0;
+        const pid_t rc = ::waitpid(process.pid, &status, WNOHANG);
+        if (rc == process.pid) return std::optional<std::uint32_t>(decode_status(status));
+        if (rc < 0 && errno != EINTR) return fail(os_error(errno));
+        if (std::chrono::steady_clock::now() >= deadline) return std::optional<std::uint32_t>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void kill_process(const SpawnedProcess& process) {
+    ::kill(process.pid, SIGKILL);
+    (void)wait_blocking(process.pid);
+}
+
+}  // namespace tesk::platform

@@ -1,0 +1,54 @@
+#pragma once
+// The one way this program starts another program: an argument vector (never a shell), an
+// environment the caller builds, standard input from the null device, and standard output and
+// error captured in full.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/result.hpp"
+#include "platform/process/environment.hpp"
+
+namespace tesk::platform {
+
+struct ProcessRequest {
+    // A bare name is looked up on the PATH of `environment`; a name with a separator is used as is.
+    std::string program;
+    std::vector<std::string> arguments;
+    Environment environment;
+    std::optional<std::filesystem::path> working_directory;
+};
+
+struct ProcessOutput {
+    // The exit code; a process ended by a signal reports 128 + the signal number.
+    std::uint32_t status = 0;
+    std::string stdout_bytes;
+    std::string stderr_bytes;
+};
+
+// Runs the program to its end: both pipes are drained concurrently, then the process is waited for
+// without a time limit. The error is the operating system's text for why it could not be started
+// (or read, or waited for). Safe to call from several threads at once.
+Result<ProcessOutput> run_process(const ProcessRequest& request);
+
+// A started child that the caller waits for itself (the start-up check launcher, installers).
+struct SpawnedProcess {
+    int pid = -1;
+};
+// Starts the program with all three standard streams on the null device and does not wait.
+Result<SpawnedProcess> spawn_process(const ProcessRequest& request);
+
+// Waits for a spawned child; nullopt when it is still running after `timeout_ms` (negative: wait
+// forever). The child is left running on a time-out.
+Result<std::optional<std::uint32_t>> wait_process(const SpawnedProcess& process, int timeout_ms);
+
+// Ends a spawned child forcibly and reaps it.
+void kill_process(const SpawnedProcess& process);
+
+// Resolves a bare program name against a PATH value; empty when it is not found.
+std::optional<std::filesystem::path> find_on_path(const std::string& program, const std::string& path_value);
+
+}  // namespace tesk::platform

@@ -165,27 +165,32 @@ std::vector<Refusal> refusals() {
     };
 }
 
-TEST(GitOperationRefusals, RefuseBeforeChangingAnything) {
-    for (const auto& c : refusals()) {
-        SCOPED_TRACE(c.label);
-        World w = make_world();
-        if (c.before_snapshot) c.before_snapshot(w);
-        const auto snapshot = test::read_snapshot(w.repo.root());
-        if (c.after_snapshot) c.after_snapshot(w);
-        const std::string before = test::repository_state(w.repo);
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.label; }
 
-        auto result = run_git_operation(snapshot, c.kind, c.target(w), c.name);
+class GitOperationRefusal : public ::testing::TestWithParam<Refusal> {};
 
-        ASSERT_FALSE(result) << "unexpected success: " << *result;
-        if (c.prefix) {
-            EXPECT_TRUE(result.error().starts_with(c.expected)) << result.error();
-            EXPECT_GT(result.error().size(), c.expected.size()) << "git's own error is appended";
-        } else {
-            EXPECT_EQ(result.error(), c.expected);
-        }
-        EXPECT_EQ(test::repository_state(w.repo), before);
+TEST_P(GitOperationRefusal, RefusesBeforeChangingAnything) {
+    const Refusal& c = GetParam();
+    World w = make_world();
+    if (c.before_snapshot) c.before_snapshot(w);
+    const auto snapshot = test::read_snapshot(w.repo.root());
+    if (c.after_snapshot) c.after_snapshot(w);
+    const std::string before = test::repository_state(w.repo);
+
+    auto result = run_git_operation(snapshot, c.kind, c.target(w), c.name);
+
+    ASSERT_FALSE(result) << "unexpected success: " << *result;
+    if (c.prefix) {
+        EXPECT_TRUE(result.error().starts_with(c.expected)) << result.error();
+        EXPECT_GT(result.error().size(), c.expected.size()) << "git's own error is appended";
+    } else {
+        EXPECT_EQ(result.error(), c.expected);
     }
+    EXPECT_EQ(test::repository_state(w.repo), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GitOperationRefusal, ::testing::ValuesIn(refusals()),
+                         [](const ::testing::TestParamInfo<Refusal>& row) { return test::case_name(row.param.label); });
 
 struct Success {
     const char* label;
@@ -279,16 +284,21 @@ std::vector<Success> successes() {
     };
 }
 
-TEST(GitOperationSuccess, EachKindRunsItsCommand) {
-    for (const auto& c : successes()) {
-        SCOPED_TRACE(c.label);
-        World w = make_world();
-        if (c.before_snapshot) c.before_snapshot(w);
-        auto result = run_git_operation(test::read_snapshot(w.repo.root()), c.kind, c.target(w), c.name);
-        ASSERT_TRUE(result) << result.error();
-        c.check(w, *result);
-    }
+void PrintTo(const Success& c, std::ostream* out) { *out << c.label; }
+
+class GitOperationSuccess : public ::testing::TestWithParam<Success> {};
+
+TEST_P(GitOperationSuccess, RunsTheKindsCommand) {
+    const Success& c = GetParam();
+    World w = make_world();
+    if (c.before_snapshot) c.before_snapshot(w);
+    auto result = run_git_operation(test::read_snapshot(w.repo.root()), c.kind, c.target(w), c.name);
+    ASSERT_TRUE(result) << result.error();
+    c.check(w, *result);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GitOperationSuccess, ::testing::ValuesIn(successes()),
+                         [](const ::testing::TestParamInfo<Success>& row) { return test::case_name(row.param.label); });
 
 TEST(GitOperationConflicts, StopsWithTheContinueOrAbortText) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "domain/repository/snapshot.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
@@ -26,6 +27,22 @@ inline std::string repository_state(const testing::GitRepo& repo) {
     state += "\n" + repo.try_git({"status", "--porcelain=v1", "--untracked-files=all", "--ignored"}).out;
     state += "\n" + repo.try_git({"ls-files", "--stage"}).out;
     return state;
+}
+
+// A table row's label as a test name: "a moved branch" -> "AMovedBranch".
+inline std::string case_name(std::string_view label) {
+    std::string name;
+    bool upper = true;
+    for (const char c : label) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            upper = true;
+            continue;
+        }
+        name += (upper && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return name;
 }
 
 }  // namespace tesk::infrastructure::git_cli::test

@@ -234,29 +234,36 @@ std::vector<RemoteRefusal> remote_refusals() {
     };
 }
 
-TEST(RemoteOperationRefusals, RefuseWithoutChangingEitherSide) {
-    for (const auto& c : remote_refusals()) {
-        SCOPED_TRACE(c.label);
-        auto w = make_remote_world();
-        if (c.before_snapshot) c.before_snapshot(w);
-        const auto snapshot = test::read_snapshot(w.mine.root());
-        if (c.after_snapshot) c.after_snapshot(w);
-        const std::string mine_before = test::repository_state(w.mine);
-        const std::string remote_before = w.remote_refs();
-        const std::string theirs_before = test::repository_state(w.theirs);
+void PrintTo(const RemoteRefusal& c, std::ostream* out) { *out << c.label; }
 
-        auto result = run_git_operation(snapshot, c.kind, c.target, c.name);
+class RemoteOperationRefusal : public ::testing::TestWithParam<RemoteRefusal> {};
 
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error(), c.expected);
-        EXPECT_EQ(test::repository_state(w.mine), mine_before);
-        EXPECT_EQ(w.remote_refs(), remote_before);
-        EXPECT_EQ(test::repository_state(w.theirs), theirs_before);
-        EXPECT_FALSE(std::filesystem::exists(w.mine.root() / "pwned"));
-    }
+TEST_P(RemoteOperationRefusal, RefusesWithoutChangingEitherSide) {
+    const RemoteRefusal& c = GetParam();
+    auto w = make_remote_world();
+    if (c.before_snapshot) c.before_snapshot(w);
+    const auto snapshot = test::read_snapshot(w.mine.root());
+    if (c.after_snapshot) c.after_snapshot(w);
+    const std::string mine_before = test::repository_state(w.mine);
+    const std::string remote_before = w.remote_refs();
+    const std::string theirs_before = test::repository_state(w.theirs);
+
+    auto result = run_git_operation(snapshot, c.kind, c.target, c.name);
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), c.expected);
+    EXPECT_EQ(test::repository_state(w.mine), mine_before);
+    EXPECT_EQ(w.remote_refs(), remote_before);
+    EXPECT_EQ(test::repository_state(w.theirs), theirs_before);
+    EXPECT_FALSE(std::filesystem::exists(w.mine.root() / "pwned"));
 }
 
-TEST(RemoteOperationRefusals, OnlyRemoteKindsAreRunHere) {
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteOperationRefusal, ::testing::ValuesIn(remote_refusals()),
+                         [](const ::testing::TestParamInfo<RemoteRefusal>& row) {
+                             return test::case_name(row.param.label);
+                         });
+
+TEST(RemoteOperation, OnlyRemoteKindsAreRunHere) {
     auto w = make_remote_world();
     auto result = run_remote_operation(test::read_snapshot(w.mine.root()), OperationKind::Merge, "origin", "");
     ASSERT_FALSE(result);

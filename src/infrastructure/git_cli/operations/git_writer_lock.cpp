@@ -17,6 +17,7 @@ GitWriterLock::Guard::~Guard() {
 }
 
 Result<GitWriterLock::Guard> GitWriterLock::acquire() {
+    if (m_poisoned.load()) return fail("Git writer unavailable");
     ++m_waiting;
     m_mutex.lock();
     --m_waiting;

@@ -20,8 +20,8 @@ struct DiffLineClassifier {
 // One DiffLine per input line, in order, text copied unchanged; starts outside any hunk.
 std::vector<DiffLine> classify_diff_lines(std::span<const std::string_view> lines);
 
-// Splits decoded patch text at LF (a CR before the LF goes too, a lone CR stays; a final LF makes
-// no empty last line) and classifies the lines.
-std::vector<DiffLine> parse_patch_lines(std::string_view patch_text);
+// Git's patch output as lines: split at LF (a CR before the LF goes too, a lone CR stays; a final
+// LF makes no empty last line), decoded as UTF-8 with replacement, classified in order.
+std::vector<DiffLine> parse_patch_lines(std::string_view patch_bytes);
 
 }  // namespace tesk::domain

@@ -1,7 +1,6 @@
 #include "infrastructure/git_cli/commit_details_reader.hpp"
 
 #include "domain/diff/diff_line_classifier.hpp"
-#include "domain/text/utf8.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/name_status_parser.hpp"
 
@@ -65,11 +64,8 @@ Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::pat
     // 1.
     auto patch = run_file_patch(repository, commit, file);
     if (!patch) return fail(patch.error());
-    // 2. Most patches are valid UTF-8 already; only others pay for a decoded copy.
-    if (domain::text::is_valid_utf8(*patch)) return domain::parse_patch_lines(*patch);
-    const std::string decoded = domain::text::decode_utf8_lossy(*patch);
-    // 3. and 4.
-    return domain::parse_patch_lines(decoded);
+    // 2. to 4. Decoded, split and classified in one pass.
+    return domain::parse_patch_lines(*patch);
 }
 
 }  // namespace tesk::infrastructure::git_cli

@@ -78,6 +78,9 @@ const SplitCase kSplitCases[] = {
     {"EmptyLinesKept", "\n\n\r\nx", {"", "", "", "x"}},
     {"OnlyTheLastCarriageReturnBeforeTheLineFeedGoes", "a\r\r\n", {"a\r"}},
     {"NulByteIsOrdinaryText", std::string("+a\0b\n", 5), {std::string("+a\0b", 4)}},
+    {"InvalidBytesAreReplacedPerSequence", "+caf\xE9\r\n\xE2\x82\n-\xC3", {"+caf\xEF\xBF\xBD", "\xEF\xBF\xBD", "-\xEF\xBF\xBD"}},
+    {"CutSequenceBeforeCarriageReturn", "+\xE2\x82\r\n+\xF0\x9F\r", {"+\xEF\xBF\xBD", "+\xEF\xBF\xBD\r"}},
+    {"ValidMultiByteTextUntouched", " \xE6\x97\xA5\xF0\x9F\x98\x80\n", {" \xE6\x97\xA5\xF0\x9F\x98\x80"}},
 };
 
 class ParsePatchLines : public ::testing::TestWithParam<SplitCase> {};
@@ -92,6 +95,19 @@ TEST_P(ParsePatchLines, SplitsWithoutLosingOrAddingLines) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParsePatchLines, ::testing::ValuesIn(kSplitCases),
                          [](const ::testing::TestParamInfo<SplitCase>& param) { return std::string(param.param.name); });
+
+TEST(ParsePatchLines, StrayByteAnywhereInALongLineIsReplaced) {
+    for (std::size_t at = 0; at < 40; ++at) {
+        std::string line(40, 'x');
+        line[at] = '\xFF';
+        std::string expected = line;
+        expected.replace(at, 1, "\xEF\xBF\xBD");
+        const std::vector<DiffLine> result = parse_patch_lines(line + "\n" + line);
+        ASSERT_EQ(result.size(), 2u);
+        EXPECT_EQ(result[0].text, expected) << at;
+        EXPECT_EQ(result[1].text, expected) << at;
+    }
+}
 
 TEST(ParsePatchLines, ClassifiesInOneStateAcrossTheWholePatch) {
     const std::vector<DiffLine> result =

@@ -24,11 +24,11 @@ constexpr std::array<ChangeKind, 20> kStatusKinds = [] {
     return kinds;
 }();
 
-// Hands out the NUL-separated pieces of a text that has lost its final NUL; knows whether the
-// piece just taken was the last one.
-class Pieces {
+// Hands out the NUL-separated fields of a text that has lost its final NUL; knows whether the
+// field just taken was the last one.
+class NulFields {
 public:
-    explicit Pieces(std::string_view text) : m_rest(text) {}
+    explicit NulFields(std::string_view text) : m_rest(text) {}
 
     [[nodiscard]] bool exhausted() const { return m_done; }
     // Nothing left to start a record: the text after the last NUL taken is empty.
@@ -36,14 +36,14 @@ public:
 
     std::string_view next() {
         const std::size_t nul = m_rest.find('\0');
-        std::string_view piece = m_rest.substr(0, nul);
+        std::string_view field = m_rest.substr(0, nul);
         if (nul == std::string_view::npos) {
             m_done = true;
             m_rest = {};
         } else {
             m_rest.remove_prefix(nul + 1);
         }
-        return piece;
+        return field;
     }
 
 private:
@@ -64,23 +64,23 @@ Result<std::vector<domain::ChangedFile>> parse_name_status(std::string_view byte
     std::vector<domain::ChangedFile> files;
     if (bytes.empty()) return files;
     if (bytes.back() != '\0') return fail("Incomplete file change record");
-    Pieces pieces(bytes.substr(0, bytes.size() - 1));
+    NulFields fields(bytes.substr(0, bytes.size() - 1));
     while (true) {
-        if (pieces.nothing_left()) return fail("Missing changed path");
-        const ChangeKind kind = change_kind_from_status(pieces.next());
-        if (pieces.exhausted()) return fail("Missing changed path");
-        std::string first = domain::text::decode_utf8_lossy(pieces.next());
+        if (fields.nothing_left()) return fail("Missing changed path");
+        const ChangeKind kind = change_kind_from_status(fields.next());
+        if (fields.exhausted()) return fail("Missing changed path");
+        std::string first = domain::text::decode_utf8_lossy(fields.next());
         domain::ChangedFile file;
         file.kind = kind;
         if (kind == ChangeKind::Renamed || kind == ChangeKind::Copied) {
-            if (pieces.exhausted()) return fail("Missing rename destination");
-            file.path = domain::text::decode_utf8_lossy(pieces.next());
+            if (fields.exhausted()) return fail("Missing rename destination");
+            file.path = domain::text::decode_utf8_lossy(fields.next());
             file.old_path = std::move(first);
         } else {
             file.path = std::move(first);
         }
         files.push_back(std::move(file));
-        if (pieces.exhausted()) return files;
+        if (fields.exhausted()) return files;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // `git diff --name-status -z` output: records of a status field and one path, or two for renames
-// and copies, every piece ended by a NUL byte.
+// and copies, every field ended by a NUL byte.
 
 #include <string_view>
 #include <vector>

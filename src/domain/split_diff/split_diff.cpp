@@ -1,12 +1,19 @@
 #include "domain/split_diff/split_diff.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "domain/split_diff/hunk_header.hpp"
 
 namespace tesk::domain {
 namespace {
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
+// Number of bytes whose high bit is set in a mask of high bits (a multiply sums the eight bytes;
+// std::popcount would be a library call without a CPU-specific build).
+std::uint64_t count_marked_bytes(std::uint64_t high_bits) { return ((high_bits >> 7) * 0x0101010101010101u) >> 56; }
 
 bool is_no_newline_marker(std::string_view text) { return text.starts_with("\\ "); }
 
@@ -123,15 +130,27 @@ private:
 }  // namespace
 
 std::uint64_t split_line_width(std::string_view text) {
-    // Skip the first character (the sign column), then count characters as lead bytes.
+    // Skip the first character (the sign column), then count characters as the bytes that are
+    // not UTF-8 continuation bytes, and three more for each tab. This runs over every numbered
+    // line of a patch, so eight bytes are counted at a time.
     std::size_t pos = text.empty() ? 0 : 1;
-    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0u) == 0x80u) ++pos;
+    while (pos < text.size() && is_continuation(text[pos])) ++pos;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kTabs = 0x0909090909090909u;
     std::uint64_t width = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        const std::uint64_t continuation = word & ~(word << 1) & kHigh;  // 10xxxxxx
+        const std::uint64_t x = word ^ kTabs;
+        const std::uint64_t tab = ~(((x & kLow7) + kLow7) | x) & kHigh;  // bytes equal to a tab
+        width += 8 - count_marked_bytes(continuation) + 3 * count_marked_bytes(tab);
+    }
     for (; pos < text.size(); ++pos) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte == '\t') {
+        if (text[pos] == '\t') {
             width += 4;
-        } else if ((byte & 0xC0u) != 0x80u) {
+        } else if (!is_continuation(text[pos])) {
             ++width;
         }
     }

@@ -246,3 +246,25 @@ TEST(SplitLineWidth, CharactersAfterTheFirst) {
 
 }  // namespace
 }  // namespace tesk::domain
+
+namespace tesk::domain {
+namespace {
+
+// The width of long lines is counted in blocks; every character class at every offset must count
+// the same as one character at a time would.
+TEST(SplitLineWidth, LongLinesMatchACharacterCount) {
+    const std::string pieces[] = {"a", "\t", "\xC3\xA9", "\xE2\x86\x92", "\xF0\x9F\x98\x80", " "};
+    for (std::size_t n = 0; n < 40; ++n) {
+        std::string line = "+";
+        std::uint64_t expected = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::string& piece = pieces[(k * 7 + n) % std::size(pieces)];
+            line += piece;
+            expected += piece == "\t" ? 4 : 1;
+        }
+        EXPECT_EQ(split_line_width(line), expected) << line;
+    }
+}
+
+}  // namespace
+}  // namespace tesk::domain

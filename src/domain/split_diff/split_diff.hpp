@@ -31,7 +31,7 @@ struct SplitRow {
     // A context line (both cells, same line) or removed/added lines paired by position.
     struct Pair {
         std::optional<SplitCell> old;
-        std::optional<SplitCell> new_;
+        std::optional<SplitCell> new_;  // `new` is a keyword
         friend bool operator==(const Pair&, const Pair&) = default;
     };
 

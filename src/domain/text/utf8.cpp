@@ -1,5 +1,6 @@
 #include "domain/text/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -81,7 +82,14 @@ bool is_valid_utf8(std::string_view bytes) {
         while (pos + 8 <= bytes.size()) {
             std::uint64_t word;
             std::memcpy(&word, bytes.data() + pos, sizeof word);
-            if ((word & 0x8080808080808080u) != 0) break;
+            const std::uint64_t high = word & 0x8080808080808080u;
+            if (high != 0) {
+                // Step straight to the first byte that is not ASCII.
+                if constexpr (std::endian::native == std::endian::little) {
+                    pos += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                }
+                break;
+            }
             pos += 8;
         }
         if (pos >= bytes.size()) break;

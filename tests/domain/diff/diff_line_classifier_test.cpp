@@ -106,6 +106,12 @@ TEST(ParsePatchLines, StrayByteAnywhereInALongLineIsReplaced) {
         ASSERT_EQ(result.size(), 2u);
         EXPECT_EQ(result[0].text, expected) << at;
         EXPECT_EQ(result[1].text, expected) << at;
+
+        std::string valid(40, 'x');
+        valid.replace(at, 1, "\xE2\x86\x92");
+        const std::vector<DiffLine> kept = parse_patch_lines(valid);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].text, valid) << at;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "domain/text/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tesk::domain::text {
 namespace {
@@ -76,6 +78,21 @@ std::string decode_utf8_lossy(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        // Most text is ASCII: skip it eight bytes at a time.
+        while (pos + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + pos, sizeof word);
+            const std::uint64_t high = word & 0x8080808080808080u;
+            if (high != 0) {
+                // Step straight to the first byte that is not ASCII.
+                if constexpr (std::endian::native == std::endian::little) {
+                    pos += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                }
+                break;
+            }
+            pos += 8;
+        }
+        if (pos >= bytes.size()) break;
         if (static_cast<std::uint8_t>(bytes[pos]) < 0x80) {
             ++pos;
             continue;

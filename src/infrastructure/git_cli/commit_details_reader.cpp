@@ -1,14 +1,71 @@
 #include "infrastructure/git_cli/commit_details_reader.hpp"
 
+#include "domain/diff/diff_line_classifier.hpp"
+#include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/name_status_parser.hpp"
+
 namespace tesk::infrastructure::git_cli {
 
-Result<domain::CommitDetails> read_commit_details(const std::filesystem::path&, const std::string&) {
-    return fail("Reading commit details is not available yet");
+std::vector<std::string> commit_diff_arguments(const domain::Commit& commit, const std::vector<std::string>& extra,
+                                               const std::vector<std::string>& paths) {
+    std::vector<std::string> args;
+    args.reserve(extra.size() + paths.size() + 10);
+    args.emplace_back("--literal-pathspecs");
+    if (commit.parents.empty()) {
+        args.insert(args.end(), {"diff-tree", "--root", "--no-commit-id", "-r"});
+    } else {
+        args.emplace_back("diff");
+    }
+    args.insert(args.end(), {"-M", "--no-ext-diff", "--no-textconv"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    // Only the first parent is compared: a merge shows what it brought onto its first parent.
+    if (!commit.parents.empty()) args.push_back(commit.parents.front());
+    args.push_back(commit.id);
+    args.emplace_back("--");
+    args.insert(args.end(), paths.begin(), paths.end());
+    return args;
 }
 
-Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path&, const std::string&,
-                                                      const domain::ChangedFile&) {
-    return fail("Reading patches is not available yet");
+Result<std::string> run_commit_diff(const std::filesystem::path& repository, const domain::Commit& commit,
+                                    const std::vector<std::string>& extra, const std::vector<std::string>& paths) {
+    auto output = git_command(repository, commit_diff_arguments(commit, extra, paths));
+    if (!output) return fail(output.error());
+    if (output->status != 0) return fail(git_error_text(*output));
+    return std::move(output->stdout_bytes);
+}
+
+Result<std::string> run_file_patch(const std::filesystem::path& repository, const domain::Commit& commit,
+                                   const domain::ChangedFile& file) {
+    std::vector<std::string> paths{file.path};
+    if (file.old_path) paths.push_back(*file.old_path);
+    return run_commit_diff(repository, commit, {"--patch", "--no-color", "--no-ext-diff", "--no-textconv"}, paths);
+}
+
+Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
+                                                  const domain::Commit& commit) {
+    // 1.
+    auto message = run_git(repository, {"show", "-s", "--no-show-signature", "--format=%B", commit.id, "--"});
+    if (!message) return fail(message.error());
+    // 2.
+    auto listing = run_commit_diff(repository, commit, {"--name-status", "-z"}, {});
+    if (!listing) return fail(listing.error());
+    // 3. to 5.
+    auto files = parse_name_status(*listing);
+    if (!files) return fail(files.error());
+    // 6.
+    sort_changed_files(*files);
+    // 7.
+    return domain::CommitDetails{std::move(*message), std::move(*files)};
+}
+
+Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
+                                                      const domain::Commit& commit,
+                                                      const domain::ChangedFile& file) {
+    // 1.
+    auto patch = run_file_patch(repository, commit, file);
+    if (!patch) return fail(patch.error());
+    // 2. to 4. Decoded, split and classified in one pass.
+    return domain::parse_patch_lines(*patch);
 }
 
 }  // namespace tesk::infrastructure::git_cli

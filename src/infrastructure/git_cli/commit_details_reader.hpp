@@ -1,4 +1,6 @@
 #pragma once
+// A commit's full message and changed files against its first parent (or the empty tree for a
+// root commit), and the patch of one of those files.
 
 #include <filesystem>
 #include <string>
@@ -6,14 +8,31 @@
 
 #include "domain/details/commit_details.hpp"
 #include "domain/diff/diff_line.hpp"
+#include "domain/history/commit.hpp"
 #include "domain/result.hpp"
 
 namespace tesk::infrastructure::git_cli {
 
+// Uses the commit's id and parent list only.
 Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
-                                                  const std::string& commit_id);
+                                                  const domain::Commit& commit);
+
+// Uses the commit's id and parent list and the file's path and old path.
 Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
-                                                      const std::string& commit_id,
+                                                      const domain::Commit& commit,
                                                       const domain::ChangedFile& file);
+
+// The arguments of a diff of the commit against its first parent (diff-tree --root for a root
+// commit), with `extra` before the revisions and `paths` after "--".
+std::vector<std::string> commit_diff_arguments(const domain::Commit& commit, const std::vector<std::string>& extra,
+                                               const std::vector<std::string>& paths);
+
+// Runs that diff; exit 0 gives Git's standard output bytes unchanged.
+Result<std::string> run_commit_diff(const std::filesystem::path& repository, const domain::Commit& commit,
+                                    const std::vector<std::string>& extra, const std::vector<std::string>& paths);
+
+// The raw patch of one file, as read_file_patch gets it before splitting.
+Result<std::string> run_file_patch(const std::filesystem::path& repository, const domain::Commit& commit,
+                                   const domain::ChangedFile& file);
 
 }  // namespace tesk::infrastructure::git_cli

@@ -28,13 +28,13 @@ Result<HistoryPage> GitCli::read_filtered_first_page(const RepositorySnapshot& s
 }
 
 Result<CommitDetails> GitCli::read_commit_details(const std::filesystem::path& repository,
-                                                  const std::string& commit_id) const {
-    return git_cli::read_commit_details(repository, commit_id);
+                                                  const Commit& commit) const {
+    return git_cli::read_commit_details(repository, commit);
 }
 
 Result<std::vector<DiffLine>> GitCli::read_file_patch(const std::filesystem::path& repository,
-                                                      const std::string& commit_id, const ChangedFile& file) const {
-    return git_cli::read_file_patch(repository, commit_id, file);
+                                                      const Commit& commit, const ChangedFile& file) const {
+    return git_cli::read_file_patch(repository, commit, file);
 }
 
 Result<std::string> GitCli::run_git_operation(const RepositorySnapshot& snapshot, OperationKind kind,

@@ -20,9 +20,9 @@ public:
                                                          std::uint64_t limit,
                                                          const domain::HistoryFilter& filter) const override;
     Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
-                                                      const std::string& commit_id) const override;
+                                                      const domain::Commit& commit) const override;
     Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
-                                                          const std::string& commit_id,
+                                                          const domain::Commit& commit,
                                                           const domain::ChangedFile& file) const override;
 
     Result<std::string> run_git_operation(const domain::RepositorySnapshot& snapshot, domain::OperationKind kind,

@@ -30,9 +30,9 @@ public:
                                                                  std::uint64_t limit,
                                                                  const domain::HistoryFilter& filter) const = 0;
     virtual Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
-                                                              const std::string& commit_id) const = 0;
+                                                              const domain::Commit& commit) const = 0;
     virtual Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
-                                                                  const std::string& commit_id,
+                                                                  const domain::Commit& commit,
                                                                   const domain::ChangedFile& file) const = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -346,6 +347,27 @@ TEST(GitOperationTarget, OutputOfAnotherIdIsRefused) {
     auto result = resolve_full_commit_id(w.repo.root(), std::string(40, 'a'));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Target is not a full commit ID.");
+}
+
+// The Git directory is a path: bytes that are not UTF-8 must reach the file system unchanged, or
+// the markers inside it are never found.
+TEST(EnsureCleanRepository, FindsMarkersInAFolderNameThatIsNotUtf8) {
+    testing::TempDir parent("bytes");
+    const std::filesystem::path dir = parent.path() / "caf\xE9";
+    std::filesystem::create_directory(dir);
+    testing::run_git_raw({"init", "-q", dir.string()}, parent.path());
+    testing::run_git_raw({"commit", "-q", "--allow-empty", "-m", "x"}, dir);
+    ASSERT_TRUE(ensure_clean_repository(dir));
+    for (const char* marker : {"BISECT_START", "index.lock"}) {
+        const auto path = dir / ".git" / marker;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+        auto clean = ensure_clean_repository(dir);
+        ASSERT_FALSE(clean) << marker;
+        EXPECT_EQ(clean.error(), fmt::format("Git operation in progress ({}). Finish or abort it first.", marker));
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(GitOperationTarget, UnknownKindIsRefused) {

@@ -271,6 +271,15 @@ std::vector<Success> successes() {
              EXPECT_TRUE(out.starts_with("Deleted branch merged")) << out;
              EXPECT_NE(w.repo.try_git({"rev-parse", "--verify", "-q", "refs/heads/merged"}).status, 0u);
          }},
+        {"delete a branch that refs/remotes/HEAD names, which is no remote's HEAD", OperationKind::DeleteBranch,
+         text("merged"), "",
+         [](World& w) {
+             w.repo.git({"update-ref", "refs/remotes/merged", w.first});
+             w.repo.git({"symbolic-ref", "refs/remotes/HEAD", "refs/remotes/merged"});
+         },
+         [](const World& w, const std::string&) {
+             EXPECT_NE(w.repo.try_git({"rev-parse", "--verify", "-q", "refs/heads/merged"}).status, 0u);
+         }},
         {"merge a branch", OperationKind::Merge, text("feature"), "", none,
          [](const World& w, const std::string&) {
              EXPECT_EQ(w.repo.git({"rev-parse", "HEAD^1"}), w.second);

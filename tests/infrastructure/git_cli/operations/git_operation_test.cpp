@@ -11,6 +11,7 @@
 
 #include "infrastructure/git_cli/operations/preconditions.hpp"
 #include "infrastructure/git_cli/operations/repository_fixture.hpp"
+#include "infrastructure/git_cli/read_snapshot.hpp"
 #include "support/fake_git.hpp"
 #include "support/git_repo.hpp"
 
@@ -363,9 +364,7 @@ TEST(GitOperationTarget, OutputOfAnotherIdIsRefused) {
 TEST(EnsureCleanRepository, FindsMarkersInAFolderNameThatIsNotUtf8) {
     testing::TempDir parent("bytes");
     const std::filesystem::path dir = parent.path() / "caf\xE9";
-    std::filesystem::create_directory(dir);
-    testing::run_git_raw({"init", "-q", dir.string()}, parent.path());
-    testing::run_git_raw({"commit", "-q", "--allow-empty", "-m", "x"}, dir);
+    init_repository_at(dir);
     ASSERT_TRUE(ensure_clean_repository(dir));
     for (const char* marker : {"BISECT_START", "index.lock"}) {
         const auto path = dir / ".git" / marker;

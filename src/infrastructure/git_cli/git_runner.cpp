@@ -76,6 +76,14 @@ Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<
     return git_stdout_text(*output);
 }
 
+Result<std::string> run_git_path_text(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    auto output = git_command(dir, args);
+    if (!output) return fail(std::move(output.error()));
+    if (output->status != 0) return fail(git_error_text(*output));
+    output->stdout_bytes.resize(text::trim_trailing_line_ends(output->stdout_bytes).size());
+    return std::move(output->stdout_bytes);
+}
+
 Result<std::optional<std::string>> run_git_optional(const std::filesystem::path& dir,
                                                     const std::vector<std::string>& args) {
     auto output = git_command(dir, args);

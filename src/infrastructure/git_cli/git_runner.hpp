@@ -31,6 +31,11 @@ Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<
 Result<std::optional<std::string>> run_git_optional(const std::filesystem::path& dir,
                                                     const std::vector<std::string>& args);
 
+// As run_git, but standard output stays raw bytes (only trailing CR and LF removed). For the paths
+// git prints: on this system a path is bytes, and a folder name that is not UTF-8 must still reach
+// the next git run and the file system unchanged.
+Result<std::string> run_git_path_text(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
 // Standard output decoded with replacement, every trailing CR and LF removed.
 std::string git_stdout_text(const GitOutput& output);
 

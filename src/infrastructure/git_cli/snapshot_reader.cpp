@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "domain/text/whitespace.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/index_entries.hpp"
 #include "infrastructure/git_cli/operation_markers.hpp"
@@ -17,17 +16,6 @@ namespace {
 
 using domain::Reference;
 using domain::RepositorySnapshot;
-
-// As run_git, but standard output stays raw bytes (only trailing CR and LF removed). Used for the
-// paths git prints: on this system a path is bytes, and a folder name that is not UTF-8 must still
-// reach the next git run and the file system unchanged.
-Result<std::string> run_git_path_text(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    auto output = git_command(dir, args);
-    if (!output) return fail(std::move(output.error()));
-    if (output->status != 0) return fail(git_error_text(*output));
-    output->stdout_bytes.resize(domain::text::trim_trailing_line_ends(output->stdout_bytes).size());
-    return std::move(output->stdout_bytes);
-}
 
 // Whether a marker path exists. A path that exists counts even when it cannot be opened; only "not
 // found" means absent.

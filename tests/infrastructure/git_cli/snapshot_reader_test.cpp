@@ -168,9 +168,7 @@ TEST(ReadRepository, NotAWorkTree) {
 TEST(ReadRepository, FolderNameThatIsNotUtf8) {
     testing::TempDir parent("bytes");
     const std::filesystem::path dir = parent.path() / "caf\xE9";
-    std::filesystem::create_directory(dir);
-    testing::run_git_raw({"init", "-q", dir.string()}, parent.path());
-    testing::run_git_raw({"commit", "-q", "--allow-empty", "-m", "x"}, dir);
+    init_repository_at(dir);
     testing::run_git_raw({"update-ref", "MERGE_HEAD", "HEAD"}, dir);
     const auto s = read_ok(dir);
     EXPECT_EQ(s.root, dir);

@@ -18,7 +18,9 @@ bool is_default_branch(const domain::RepositorySnapshot& snapshot, const std::st
     if (configured_default && *configured_default == short_name) return true;
     for (const auto& reference : snapshot.references) {
         const std::string_view name = reference.name;
-        if (name.size() <= kRemotesPrefix.size() || !name.starts_with(kRemotesPrefix) || !name.ends_with(kHeadSuffix)) {
+        // The remote's name lies between the prefix and the suffix: refs/remotes/HEAD is no remote's HEAD.
+        if (name.size() < kRemotesPrefix.size() + kHeadSuffix.size() || !name.starts_with(kRemotesPrefix) ||
+            !name.ends_with(kHeadSuffix)) {
             continue;
         }
         // refs/remotes/origin/HEAD -> refs/remotes/origin/{short}

@@ -64,7 +64,7 @@ Result<void> ensure_clean_repository(const std::filesystem::path& root) {
     if (*state) return fail(in_progress(**state));
 
     // 2.-3. Bisect and a held index lock leave only a file behind.
-    auto git_dir = run_git(root, {"rev-parse", "--absolute-git-dir"});
+    auto git_dir = run_git_path_text(root, {"rev-parse", "--absolute-git-dir"});
     if (!git_dir) return fail(git_dir.error());
     for (const char* marker : {"BISECT_START", "index.lock"}) {
         auto exists = entry_exists(std::filesystem::path(*git_dir) / marker);

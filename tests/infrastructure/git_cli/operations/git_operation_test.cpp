@@ -5,11 +5,13 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "infrastructure/git_cli/operations/preconditions.hpp"
 #include "infrastructure/git_cli/operations/repository_fixture.hpp"
+#include "infrastructure/git_cli/read_snapshot.hpp"
 #include "support/fake_git.hpp"
 #include "support/git_repo.hpp"
 
@@ -270,6 +272,15 @@ std::vector<Success> successes() {
              EXPECT_TRUE(out.starts_with("Deleted branch merged")) << out;
              EXPECT_NE(w.repo.try_git({"rev-parse", "--verify", "-q", "refs/heads/merged"}).status, 0u);
          }},
+        {"delete a branch that refs/remotes/HEAD names, which is no remote's HEAD", OperationKind::DeleteBranch,
+         text("merged"), "",
+         [](World& w) {
+             w.repo.git({"update-ref", "refs/remotes/merged", w.first});
+             w.repo.git({"symbolic-ref", "refs/remotes/HEAD", "refs/remotes/merged"});
+         },
+         [](const World& w, const std::string&) {
+             EXPECT_NE(w.repo.try_git({"rev-parse", "--verify", "-q", "refs/heads/merged"}).status, 0u);
+         }},
         {"merge a branch", OperationKind::Merge, text("feature"), "", none,
          [](const World& w, const std::string&) {
              EXPECT_EQ(w.repo.git({"rev-parse", "HEAD^1"}), w.second);
@@ -346,6 +357,25 @@ TEST(GitOperationTarget, OutputOfAnotherIdIsRefused) {
     auto result = resolve_full_commit_id(w.repo.root(), std::string(40, 'a'));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Target is not a full commit ID.");
+}
+
+// The Git directory is a path: bytes that are not UTF-8 must reach the file system unchanged, or
+// the markers inside it are never found.
+TEST(EnsureCleanRepository, FindsMarkersInAFolderNameThatIsNotUtf8) {
+    testing::TempDir parent("bytes");
+    const std::filesystem::path dir = parent.path() / "caf\xE9";
+    init_repository_at(dir);
+    ASSERT_TRUE(ensure_clean_repository(dir));
+    for (const char* marker : {"BISECT_START", "index.lock"}) {
+        const auto path = dir / ".git" / marker;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+        auto clean = ensure_clean_repository(dir);
+        ASSERT_FALSE(clean) << marker;
+        EXPECT_EQ(clean.error(), fmt::format("Git operation in progress ({}). Finish or abort it first.", marker));
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(GitOperationTarget, UnknownKindIsRefused) {

@@ -31,12 +31,14 @@ inline constexpr int kOperationKindCount = 19;
 
 // Kinds 0, 1, 2 and 13 only read the repository (bit mask 8199).
 constexpr bool is_read_only(OperationKind kind) {
-    return ((1u << static_cast<unsigned>(kind)) & 8199u) != 0;
+    const auto value = static_cast<unsigned>(kind);
+    return value < 32 && ((1u << value) & 8199u) != 0;
 }
 
 // Kinds 4, 5 and 11 take a name (bit mask 2096).
 constexpr bool takes_name(OperationKind kind) {
-    return ((1u << static_cast<unsigned>(kind)) & 2096u) != 0;
+    const auto value = static_cast<unsigned>(kind);
+    return value < 32 && ((1u << value) & 2096u) != 0;
 }
 
 }  // namespace tesk::domain

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/history/commit_hash.hpp"
+
 #include <optional>
 #include <string>
 
@@ -105,6 +107,18 @@ TEST(ParseCommitRecord, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(commit->author_name, "Bj\xEF\xBF\xBDrn");
     EXPECT_EQ(commit->author_email, "b\xEF\xBF\xBD@x");
     EXPECT_EQ(commit->subject, "caf\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
+TEST(ParseCommitRecord, EveryByteValueInEveryPositionOfAWord) {
+    for (int byte = 0; byte < 256; ++byte) {
+        for (std::size_t position = 0; position < 8; ++position) {
+            std::string id = kA;
+            id[32 + position] = static_cast<char>(byte);
+            const bool valid = domain::is_full_commit_hash(id);
+            EXPECT_EQ(parse_commit_record({id, "", "", "", "", ""}).has_value(), valid) << byte << " at " << position;
+            EXPECT_EQ(parse_commit_record({kA, id, "", "", "", ""}).has_value(), valid) << byte << " at " << position;
+        }
+    }
 }
 
 TEST(ParseCommitRecord, ParentFieldThatIsNotUtf8) {

@@ -1,0 +1,161 @@
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <string>
+
+#include "domain/history/history_filter.hpp"
+#include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/history_reader.hpp"
+#include "infrastructure/git_cli/log_record_parser.hpp"
+#include "infrastructure/git_cli/snapshot_reader.hpp"
+#include "support/generated_repo.hpp"
+
+namespace {
+
+namespace git_cli = tesk::infrastructure::git_cli;
+namespace domain = tesk::domain;
+
+constexpr std::uint64_t kPage = 1000;
+
+const domain::RepositorySnapshot& bench_snapshot() {
+    static const domain::RepositorySnapshot snapshot = [] {
+        auto read = git_cli::read_repository(tesk::bench::bench_repository());
+        if (!read) {
+            fmt::print(stderr, "cannot read the benchmark repository: {}\n", read.error());
+            std::exit(1);
+        }
+        return *read;
+    }();
+    return snapshot;
+}
+
+// The first page as the program opens a repository: one git run, parsed.
+void BM_ReadFirstPage(benchmark::State& state) {
+    const auto& snapshot = bench_snapshot();
+    std::size_t commits = 0;
+    for (auto _ : state) {
+        auto page = git_cli::read_first_page(snapshot, kPage);
+        if (!page) {
+            state.SkipWithError(page.error().c_str());
+            return;
+        }
+        commits = page->commits.size();
+        benchmark::DoNotOptimize(page);
+    }
+    state.counters["commits"] = static_cast<double>(commits);
+}
+BENCHMARK(BM_ReadFirstPage)->Unit(benchmark::kMillisecond);
+
+// The floor under the page: the identical git command line through the same runner, output
+// discarded.
+void BM_ReadFirstPage_GitOnly(benchmark::State& state) {
+    const auto& snapshot = bench_snapshot();
+    const auto query = git_cli::build_log_query(snapshot, 0, kPage, domain::HistoryFilter{});
+    if (!query || !*query) {
+        state.SkipWithError("no log query");
+        return;
+    }
+    for (auto _ : state) {
+        auto output = git_cli::git_command(snapshot.root, (*query)->arguments);
+        benchmark::DoNotOptimize(output);
+    }
+}
+BENCHMARK(BM_ReadFirstPage_GitOnly)->Unit(benchmark::kMillisecond);
+
+// 100,000 records shaped like real ones: merges now and then, a few non-ASCII names and subjects.
+std::string synthetic_log_output() {
+    std::string bytes;
+    bytes.reserve(100'000 * 220);
+    const char* const names[] = {"Alice Example", "Zoë Ångström", "Иван Петров", "Bob Stone"};
+    const char* const subjects[] = {"Fix an off-by-one error in the lane assignment",
+                                    "Исправить разбор даты в истории", "Add café support to the menu",
+                                    "Merge branch 'topic' into main"};
+    for (std::size_t i = 0; i < 100'000; ++i) {
+        bytes += fmt::format("{:040x}", i * 2654435761u);
+        bytes.push_back('\0');
+        bytes += fmt::format("{:040x}", (i + 1) * 2654435761u);
+        if (i % 10 == 0) bytes += fmt::format(" {:040x}", (i + 7) * 2654435761u);
+        bytes.push_back('\0');
+        bytes += names[i % 4];
+        bytes.push_back('\0');
+        bytes += fmt::format("dev{}@example.com", i % 97);
+        bytes.push_back('\0');
+        bytes += "2024-05-01T13:45:10+02:00";
+        bytes.push_back('\0');
+        bytes += subjects[i % 4];
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+// As in the program, the page parsed before stays alive while the next one is parsed, and it is
+// freed outside the timing: freeing is the caller's cost, and freeing the only live result would
+// hand its memory back to the system and make every parse pay for fresh pages.
+void BM_ParseLogRecords(benchmark::State& state) {
+    const std::string bytes = synthetic_log_output();
+    std::vector<domain::Commit> previous;
+    for (auto _ : state) {
+        auto commits = git_cli::parse_log_output(bytes);
+        if (!commits) {
+            state.SkipWithError(commits.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(commits);
+        state.PauseTiming();
+        previous = std::move(*commits);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["records"] = 100'000;
+}
+BENCHMARK(BM_ParseLogRecords)->Unit(benchmark::kMillisecond);
+
+// Resident-set figures of this process from /proc, in bytes.
+std::int64_t proc_status_bytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key + ":")) return std::stoll(line.substr(key.size() + 1)) * 1024;
+    }
+    return -1;
+}
+
+// An id-prefix search lists the whole walk. Peak memory growth of one such read (the runner's
+// buffer, the parse and the page), against the size of git's output: the peak resident size is
+// reset before the read and compared with the resident size before it.
+void BM_ReadHashQueryPage(benchmark::State& state) {
+    const auto& snapshot = bench_snapshot();
+    domain::HistoryFilter filter;
+    filter.query = "hash:0000";
+    const auto query = git_cli::build_log_query(snapshot, 0, kPage, filter);
+    if (!query || !*query) {
+        state.SkipWithError("no log query");
+        return;
+    }
+    const auto output = git_cli::git_command(snapshot.root, (*query)->arguments);
+    const double output_bytes = output ? static_cast<double>(output->stdout_bytes.size()) : 0;
+    std::int64_t growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::int64_t before = proc_status_bytes("VmRSS");
+        state.ResumeTiming();
+        auto page = git_cli::read_filtered_first_page(snapshot, kPage, filter);
+        if (!page) {
+            state.SkipWithError(page.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(page);
+        state.PauseTiming();
+        growth = std::max(growth, proc_status_bytes("VmHWM") - before);
+        state.ResumeTiming();
+    }
+    state.counters["git_output_bytes"] = output_bytes;
+    state.counters["peak_growth_bytes"] = static_cast<double>(growth);
+    state.counters["peak_over_output"] = output_bytes > 0 ? static_cast<double>(growth) / output_bytes : 0;
+}
+BENCHMARK(BM_ReadHashQueryPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -122,9 +126,37 @@ std::int64_t proc_status_bytes(const std::string& key) {
     return -1;
 }
 
-// An id-prefix search lists the whole walk. Peak memory growth of one such read (the runner's
-// buffer, the parse and the page), against the size of git's output: the peak resident size is
-// reset before the read and compared with the resident size before it.
+// How far the resident size of a child process rises above where it started while `work` runs.
+// The child hands its free heap back to the system and keeps large blocks in their own mappings
+// (a fixed mmap threshold), so memory counts while it is live and stops counting once freed.
+template <class Work>
+std::int64_t peak_growth_in_child(Work&& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::int64_t before = proc_status_bytes("VmRSS");
+        work();
+        const std::int64_t growth = proc_status_bytes("VmHWM") - before;
+        const auto written = ::write(fds[1], &growth, sizeof growth);
+        ::_exit(written == sizeof growth ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::int64_t growth = -1;
+    if (::read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return growth;
+}
+
+// An id-prefix search lists the whole walk and keeps only the matching commits. Timed, and with
+// the peak memory of one read (the runner's buffer, the parse and the page) against the size of
+// git's output; for comparison, the peak of building every commit of the same output.
 void BM_ReadHashQueryPage(benchmark::State& state) {
     const auto& snapshot = bench_snapshot();
     domain::HistoryFilter filter;
@@ -135,27 +167,32 @@ void BM_ReadHashQueryPage(benchmark::State& state) {
         return;
     }
     const auto output = git_cli::git_command(snapshot.root, (*query)->arguments);
-    const double output_bytes = output ? static_cast<double>(output->stdout_bytes.size()) : 0;
-    std::int64_t growth = 0;
+    if (!output) {
+        state.SkipWithError(output.error().c_str());
+        return;
+    }
     for (auto _ : state) {
-        state.PauseTiming();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = proc_status_bytes("VmRSS");
-        state.ResumeTiming();
         auto page = git_cli::read_filtered_first_page(snapshot, kPage, filter);
         if (!page) {
             state.SkipWithError(page.error().c_str());
             return;
         }
         benchmark::DoNotOptimize(page);
-        state.PauseTiming();
-        growth = std::max(growth, proc_status_bytes("VmHWM") - before);
-        state.ResumeTiming();
     }
+    const auto output_bytes = static_cast<double>(output->stdout_bytes.size());
+    const std::int64_t read_growth = peak_growth_in_child([&] {
+        auto page = git_cli::read_filtered_first_page(snapshot, kPage, filter);
+        benchmark::DoNotOptimize(page);
+    });
+    const std::int64_t all_commits_growth = peak_growth_in_child([&] {
+        auto copy = output->stdout_bytes;
+        auto commits = git_cli::parse_log_output(copy);
+        benchmark::DoNotOptimize(commits);
+    });
     state.counters["git_output_bytes"] = output_bytes;
-    state.counters["peak_growth_bytes"] = static_cast<double>(growth);
-    state.counters["peak_over_output"] = output_bytes > 0 ? static_cast<double>(growth) / output_bytes : 0;
+    state.counters["peak_over_output"] = static_cast<double>(read_growth) / output_bytes;
+    state.counters["all_commits_peak_over_output"] = static_cast<double>(all_commits_growth) / output_bytes;
 }
-BENCHMARK(BM_ReadHashQueryPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadHashQueryPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

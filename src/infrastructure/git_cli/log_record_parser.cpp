@@ -148,24 +148,31 @@ std::vector<std::string> build_parents(const RawField& field) {
     return parents;
 }
 
-// Only called on a checked record; the commit is built in place.
-void build_commit(const RawRecord& record, domain::Commit& commit) {
-    commit.id.assign(record[0].bytes);
-    commit.parents = build_parents(record[1]);
-    commit.author_name = decode_field(record[2]);
-    commit.author_email = decode_field(record[3]);
-    commit.author_date = decode_field(record[4]);
-    commit.subject = decode_field(record[5]);
+// Only called on a checked record.
+domain::Commit build_commit(const RawRecord& record) {
+    return domain::Commit{
+        .id = std::string(record[0].bytes),
+        .parents = build_parents(record[1]),
+        .author_name = decode_field(record[2]),
+        .author_email = decode_field(record[3]),
+        .author_date = decode_field(record[4]),
+        .subject = decode_field(record[5]),
+    };
 }
 
-// NUL bytes counted eight at a time; the multiplication adds up the marks (at most 8) in the top
-// byte.
+// NUL bytes counted eight at a time. Each zero byte leaves a 1 in its byte of the sum, which
+// holds at most 255 words' worth before it is added up.
 std::size_t count_nul(std::string_view bytes) {
+    constexpr std::uint64_t kBytePairs = 0x00FF00FF00FF00FFull;
     std::size_t count = 0;
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        const std::uint64_t marks = zero_byte_marks(load_word(bytes.data() + i));
-        count += static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t sums = 0;
+        for (int n = 0; n < 255 && i + 8 <= bytes.size(); ++n, i += 8) {
+            sums += zero_byte_marks(load_word(bytes.data() + i)) >> 7;
+        }
+        const std::uint64_t pairs = (sums & kBytePairs) + ((sums >> 8) & kBytePairs);
+        count += static_cast<std::size_t>((pairs * 0x0001000100010001ull) >> 48);
     }
     for (; i < bytes.size(); ++i) count += bytes[i] == '\0' ? 1 : 0;
     return count;
@@ -183,9 +190,7 @@ Result<domain::Commit> parse_commit_record(const LogFields& fields) {
     RawRecord record;
     for (std::size_t i = 0; i < kLogFieldCount; ++i) record[i] = {fields[i], is_ascii(fields[i])};
     if (auto checked = check_record(record); !checked) return fail(checked.error());
-    domain::Commit commit;
-    build_commit(record, commit);
-    return commit;
+    return build_commit(record);
 }
 
 bool HashPrefixCounter::admit(std::string_view id) {
@@ -231,7 +236,7 @@ Result<std::vector<domain::Commit>> parse_log_output(std::string_view bytes,
     for (std::size_t r = 0; r < records; ++r) {
         for (auto& field : record) field = next_field(bytes, pos);
         if (auto checked = check_record(record); !checked) return fail(checked.error());
-        if (!counter || counter->admit(record[0].bytes)) build_commit(record, commits.emplace_back());
+        if (!counter || counter->admit(record[0].bytes)) commits.push_back(build_commit(record));
     }
     return commits;
 }

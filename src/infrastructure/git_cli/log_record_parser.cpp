@@ -131,7 +131,7 @@ std::vector<std::string> build_parents(const RawField& field) {
     std::vector<std::string> parents;
     if (field.bytes.empty()) return parents;
     if (field.ascii) {
-        if (field.bytes.size() == 40 || field.bytes.size() == 64) {
+        if (is_full_hash(field.bytes)) {
             parents.emplace_back(field.bytes);
             return parents;
         }

@@ -94,6 +94,13 @@ TEST(ParseCommitRecord, ParentsSplitAtAnyRunOfUnicodeWhiteSpace) {
     EXPECT_EQ(commit->parents, (std::vector<std::string>{kB, kC, kA}));
 }
 
+TEST(ParseCommitRecord, FieldOfAnIdsLengthThatHoldsBlanks) {
+    // 24 blanks and a 40-digit id are as long as a 64-digit id.
+    const auto commit = parse_commit_record({kA, std::string(24, ' ') + kB, "", "", "", ""});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_EQ(commit->parents, std::vector<std::string>{kB});
+}
+
 TEST(ParseCommitRecord, UpperCaseIdsAreAccepted) {
     const std::string upper(40, 'A');
     const auto commit = parse_commit_record({upper, upper, "", "", "", ""});

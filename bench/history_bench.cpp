@@ -2,17 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 
 #include "domain/history/history_filter.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/history_reader.hpp"
 #include "infrastructure/git_cli/log_record_parser.hpp"
+#include "heap_peak.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
 #include "support/generated_repo.hpp"
 
@@ -116,47 +112,18 @@ void BM_ParseLogRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLogRecords)->Unit(benchmark::kMillisecond);
 
-// Resident-set figures of this process from /proc, in bytes.
-std::int64_t proc_status_bytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key + ":")) return std::stoll(line.substr(key.size() + 1)) * 1024;
-    }
-    return -1;
-}
-
-// How far the resident size of a child process rises above where it started while `work` runs.
-// The child hands its free heap back to the system and keeps large blocks in their own mappings
-// (a fixed mmap threshold), so memory counts while it is live and stops counting once freed.
+// The peak of live heap bytes while `work` runs.
 template <class Work>
-std::int64_t peak_growth_in_child(Work&& work) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = proc_status_bytes("VmRSS");
-        work();
-        const std::int64_t growth = proc_status_bytes("VmHWM") - before;
-        const auto written = ::write(fds[1], &growth, sizeof growth);
-        ::_exit(written == sizeof growth ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::int64_t growth = -1;
-    if (::read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return growth;
+std::int64_t heap_peak_of(Work&& work) {
+    const tesk::bench::HeapPeak counter;
+    work();
+    return counter.peak_bytes();
 }
 
 // An id-prefix search lists the whole walk and keeps only the matching commits. Timed, and with
-// the peak memory of one read (the runner's buffer, the parse and the page) against the size of
-// git's output; for comparison, the peak of building every commit of the same output.
+// the peak heap of one read (the runner's buffers, the parse and the page) against the size of
+// git's output; beside it the peak of the git run alone and, for comparison, of building a Commit
+// for every record of the same output.
 void BM_ReadHashQueryPage(benchmark::State& state) {
     const auto& snapshot = bench_snapshot();
     domain::HistoryFilter filter;
@@ -180,17 +147,22 @@ void BM_ReadHashQueryPage(benchmark::State& state) {
         benchmark::DoNotOptimize(page);
     }
     const auto output_bytes = static_cast<double>(output->stdout_bytes.size());
-    const std::int64_t read_growth = peak_growth_in_child([&] {
+    const std::int64_t read_growth = heap_peak_of([&] {
         auto page = git_cli::read_filtered_first_page(snapshot, kPage, filter);
         benchmark::DoNotOptimize(page);
     });
-    const std::int64_t all_commits_growth = peak_growth_in_child([&] {
+    const std::int64_t runner_growth = heap_peak_of([&] {
+        auto run = git_cli::git_command(snapshot.root, (*query)->arguments);
+        benchmark::DoNotOptimize(run);
+    });
+    const std::int64_t all_commits_growth = heap_peak_of([&] {
         auto copy = output->stdout_bytes;
         auto commits = git_cli::parse_log_output(copy);
         benchmark::DoNotOptimize(commits);
     });
     state.counters["git_output_bytes"] = output_bytes;
     state.counters["peak_over_output"] = static_cast<double>(read_growth) / output_bytes;
+    state.counters["git_alone_peak_over_output"] = static_cast<double>(runner_growth) / output_bytes;
     state.counters["all_commits_peak_over_output"] = static_cast<double>(all_commits_growth) / output_bytes;
 }
 BENCHMARK(BM_ReadHashQueryPage)->Unit(benchmark::kMillisecond);

@@ -147,23 +147,23 @@ void BM_ReadHashQueryPage(benchmark::State& state) {
         benchmark::DoNotOptimize(page);
     }
     const auto output_bytes = static_cast<double>(output->stdout_bytes.size());
-    const std::int64_t read_growth = heap_peak_of([&] {
+    const std::int64_t read_peak = heap_peak_of([&] {
         auto page = git_cli::read_filtered_first_page(snapshot, kPage, filter);
         benchmark::DoNotOptimize(page);
     });
-    const std::int64_t runner_growth = heap_peak_of([&] {
+    const std::int64_t git_alone_peak = heap_peak_of([&] {
         auto run = git_cli::git_command(snapshot.root, (*query)->arguments);
         benchmark::DoNotOptimize(run);
     });
-    const std::int64_t all_commits_growth = heap_peak_of([&] {
+    const std::int64_t all_commits_peak = heap_peak_of([&] {
         auto copy = output->stdout_bytes;
         auto commits = git_cli::parse_log_output(copy);
         benchmark::DoNotOptimize(commits);
     });
     state.counters["git_output_bytes"] = output_bytes;
-    state.counters["peak_over_output"] = static_cast<double>(read_growth) / output_bytes;
-    state.counters["git_alone_peak_over_output"] = static_cast<double>(runner_growth) / output_bytes;
-    state.counters["all_commits_peak_over_output"] = static_cast<double>(all_commits_growth) / output_bytes;
+    state.counters["peak_over_output"] = static_cast<double>(read_peak) / output_bytes;
+    state.counters["git_alone_peak_over_output"] = static_cast<double>(git_alone_peak) / output_bytes;
+    state.counters["all_commits_peak_over_output"] = static_cast<double>(all_commits_peak) / output_bytes;
 }
 BENCHMARK(BM_ReadHashQueryPage)->Unit(benchmark::kMillisecond);
 

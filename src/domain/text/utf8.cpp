@@ -106,26 +106,26 @@ bool is_valid_utf8(std::string_view bytes) {
 
 char32_t next_code_point(std::string_view utf8, std::size_t& pos) {
     const auto b0 = static_cast<std::uint8_t>(utf8[pos]);
-    if (b0 < 0x80) {
+    const std::size_t length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    if (length == 1) {
         ++pos;
         return b0;
     }
-    const auto cont = [&](std::size_t i) -> char32_t {
-        return i < utf8.size() ? static_cast<std::uint8_t>(utf8[i]) & 0x3Fu : 0u;
-    };
-    if (b0 < 0xE0) {
-        const char32_t cp = (char32_t{b0 & 0x1Fu} << 6) | cont(pos + 1);
-        pos += 2;
-        return cp;
+    // A sequence cut off by the end of the text is one replacement character, never read past it.
+    if (pos + length > utf8.size()) {
+        ++pos;
+        return 0xFFFD;
     }
-    if (b0 < 0xF0) {
-        const char32_t cp = (char32_t{b0 & 0x0Fu} << 12) | (cont(pos + 1) << 6) | cont(pos + 2);
-        pos += 3;
-        return cp;
+    const auto cont = [&](std::size_t i) -> char32_t { return static_cast<std::uint8_t>(utf8[pos + i]) & 0x3Fu; };
+    char32_t cp = 0;
+    if (length == 2) {
+        cp = (char32_t{b0 & 0x1Fu} << 6) | cont(1);
+    } else if (length == 3) {
+        cp = (char32_t{b0 & 0x0Fu} << 12) | (cont(1) << 6) | cont(2);
+    } else {
+        cp = (char32_t{b0 & 0x07u} << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
     }
-    const char32_t cp = (char32_t{b0 & 0x07u} << 18) | (cont(pos + 1) << 12) | (cont(pos + 2) << 6) |
-                        cont(pos + 3);
-    pos += 4;
+    pos += length;
     return cp;
 }
 

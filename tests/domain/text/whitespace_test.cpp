@@ -27,6 +27,13 @@ TEST(Whitespace, SplitUnicodeWhitespaceSkipsEmptyPieces) {
     EXPECT_EQ(first_word("   "), "");
 }
 
+TEST(Whitespace, TruncatedSequenceIsNeitherWhiteSpaceNorReadPastTheEnd) {
+    // "\xE2" alone would decode to U+2000 (a space) if the missing bytes were taken as zero.
+    EXPECT_EQ(trim_unicode("x \xE2"), "x \xE2");
+    EXPECT_EQ(trim_unicode("\xE2\x80"), "\xE2\x80");
+    EXPECT_EQ(split_unicode_whitespace("a \xF0").size(), 2u);
+}
+
 TEST(Whitespace, TrimAsciiKeepsNonAsciiSpaces) {
     EXPECT_EQ(trim_ascii("\t\f x \r\n"), "x");
     EXPECT_EQ(trim_ascii("\u00A0x"), "\u00A0x");

@@ -341,7 +341,10 @@ public:
     // Conditional building: .when(open, [](auto&& e) { return std::move(e).bg(...); })
     template <class F>
     Derived&& when(bool condition, F&& f) {
-        if (condition) return std::forward<F>(f)(std::move(self()));
+        if (condition) {
+            Derived result = std::forward<F>(f)(std::move(self()));
+            self() = std::move(result);
+        }
         return std::move(self());
     }
 

@@ -72,13 +72,14 @@ void LayoutEngine::compute_fit(LayoutNodeId root, Size available, Point origin, 
 }
 
 void LayoutEngine::compute_sized(LayoutNodeId root, std::optional<float> width, std::optional<float> height,
-                                 Size available, Point origin, float rem) {
+                                 Size available, Point origin, float rem, bool max_content) {
     m_rem = rem;
     for (auto& n : m_nodes) n.cache.clear();
     Size sz{width.value_or(0), height.value_or(0)};
     if (!width || !height) {
-        sz = node_size(root, width, height, AvailableSpace::definite(width.value_or(available.width)),
-                       available.width, available.height);
+        AvailableSpace space = width || !max_content ? AvailableSpace::definite(width.value_or(available.width))
+                                                     : AvailableSpace::max_content();
+        sz = node_size(root, width, height, space, available.width, available.height);
     }
     layout_node(root, sz.width, sz.height, AvailableSpace::definite(sz.width), available.width, available.height, true);
     m_nodes[root].bounds.origin = {};

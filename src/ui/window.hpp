@@ -140,7 +140,7 @@ public:
     T& element_state(const ElementId& id, T initial = T{}) {
         std::any& slot = element_state_any(id);
         if (!slot.has_value() || slot.type() != typeid(T)) slot = std::move(initial);
-        return *std::any_cast<T>(&slot);
+        return std::any_cast<T&>(slot);
     }
     // The state kept under a full global id (tests, tools).
     std::any* element_state_at(const GlobalElementId& id);

@@ -240,4 +240,13 @@ private:
     std::unique_ptr<Internal> m_internal;
 };
 
+// Embeds a child view: its render output, marked so that its `notify` redraws this window.
+template <class V>
+Element view(const Entity<V>& entity, Window& window, App& app) {
+    Element e = entity->render(window, app);
+    if (!e) e = div();
+    e.node().view = entity.id();
+    return e;
+}
+
 }  // namespace tesk::ui

@@ -235,6 +235,51 @@ TEST(Dispatch, WindowControlAreasLeaveInteractiveChildrenAlone) {
     EXPECT_EQ(w.window_control_at({600, 300}), WindowControlArea::None);
 }
 
+TEST(Dispatch, BackendActsOnWindowControlAreas) {
+    UiHarness h;
+    int content_presses = 0;
+    WindowOptions options;
+    options.system_title_bar = false;
+    h.open<test::LambdaView>(
+        [&](Window&, App& app) {
+            return app.new_entity<test::LambdaView>([&](WeakEntity<test::LambdaView>) {
+                return test::LambdaView{[&](Window&, App&) -> Element {
+                    return div()
+                        .size_full()
+                        .flex_col()
+                        .on_mouse_down(MouseButton::Left,
+                                       [&](const MouseDownEvent&, Window&, App&) { ++content_presses; })
+                        .child(div()
+                                   .h(px(36))
+                                   .w_full()
+                                   .window_control_area(WindowControlArea::Caption)
+                                   .child(div().id("max").w(px(46)).h_full().occlude().window_control_area(
+                                       WindowControlArea::Maximize))
+                                   .child(div().id("close").w(px(46)).h_full().occlude().window_control_area(
+                                       WindowControlArea::Close)));
+                }};
+            });
+        },
+        options);
+    auto& win = h.input();
+    win.mouse_down({600, 10});
+    win.mouse_up({600, 10});
+    EXPECT_EQ(win.moves_started(), 1);
+    EXPECT_EQ(content_presses, 0);  // the caption press belongs to the window system
+    win.mouse_down({600, 10}, MouseButton::Left, {}, 2);
+    EXPECT_TRUE(win.is_maximized());
+    h.click("max");
+    EXPECT_FALSE(win.is_maximized());
+    // Pressed on maximise, released on close: nothing happens.
+    win.mouse_down(h.center_of("max"));
+    win.mouse_up(h.center_of("close"));
+    h.settle();
+    EXPECT_FALSE(win.is_maximized());
+    EXPECT_EQ(h.app().windows().size(), 1u);
+    h.click("close");
+    EXPECT_TRUE(h.app().windows().empty());
+}
+
 TEST(Dispatch, CursorOfTheHoveredElement) {
     UiHarness h;
     h.open_tree([&](Window&, App&) -> Element {

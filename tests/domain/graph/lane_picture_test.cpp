@@ -18,6 +18,7 @@ struct PictureCase {
     bool text_filter_active;
     std::uint64_t lane_count;
     std::string picture;
+    friend void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LanePicture : public ::testing::TestWithParam<PictureCase> {};

@@ -80,6 +80,7 @@ struct OrderCase {
     const char* name;
     std::vector<Commit> commits;
     std::string message;
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CommitGraphOrder : public ::testing::TestWithParam<OrderCase> {};
@@ -141,6 +142,7 @@ struct DecorationCase {
     RepositorySnapshot snapshot;
     std::vector<Decoration> on_c;
     std::vector<Decoration> on_b;
+    friend void PrintTo(const DecorationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CommitGraphDecorations : public ::testing::TestWithParam<DecorationCase> {};

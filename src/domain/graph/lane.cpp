@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -11,7 +13,10 @@ namespace tesk::domain {
 
 namespace {
 
-using graph_detail::IdTable;
+using graph_detail::IdList;
+using graph_detail::IdNumbers;
+using graph_detail::kAbsent;
+using graph_detail::RowIndex;
 
 // Lanes wait for parents by key instead of by id text: a loaded commit's key is its row number,
 // a parent outside the input gets a number after the last row. Keys make the linear searches of
@@ -47,25 +52,66 @@ GraphSegment segment(SegmentAnchor from, std::uint64_t from_lane, SegmentAnchor 
     return GraphSegment{anchor_value(from), from_lane, anchor_value(to), to_lane, color};
 }
 
+// How far below a commit its parents are first looked for by a linear scan. Git's topological
+// order puts most parents within a few rows, and a scan of nearby ids is cheaper than a random
+// probe into an index of a million commits.
+constexpr std::size_t kParentWindow = 128;
+
+std::uint64_t id_prefix(std::string_view id) {
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, id.data(), std::min<std::size_t>(id.size(), sizeof prefix));
+    return prefix;
+}
+
+struct CommitIndex {
+    explicit CommitIndex(std::span<const Commit> commits) : ids(commits), rows(ids) {}
+    CommitIndex(const CommitIndex&) = delete;
+    CommitIndex& operator=(const CommitIndex&) = delete;
+
+    IdList ids;
+    RowIndex rows;
+    std::vector<std::uint64_t> prefixes;  // the first bytes of every id, for the nearby scan
+
+    // The row of `id`, or kAbsent; the rows just after `row` are scanned first.
+    [[nodiscard]] std::uint32_t find_below(std::size_t row, std::string_view id) const {
+        const std::uint64_t prefix = id_prefix(id);
+        const std::size_t end = std::min(prefixes.size(), row + 1 + kParentWindow);
+        for (std::size_t j = row + 1; j < end; ++j) {
+            if (prefixes[j] == prefix && ids[j] == id) return static_cast<std::uint32_t>(j);
+        }
+        return rows.find(id);
+    }
+};
+
 // Step 1 of the order checks: every id once. The parent order check runs row by row in the lane
 // pass, which visits rows and parents in the same order, so the first failure is the same one.
-Result<IdTable> index_commits(std::span<const Commit> commits) {
-    IdTable index(commits.size());
-    for (std::size_t row = 0; row < commits.size(); ++row) {
+Result<std::unique_ptr<CommitIndex>> index_commits(std::span<const Commit> commits) {
+    // Table slots are fetched ahead of their insert: over a long list each is a cache miss.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t n = commits.size();
+    auto index = std::make_unique<CommitIndex>(commits);
+    index->prefixes.resize(n);
+    std::vector<std::uint64_t> hashes(n);
+    for (std::size_t row = 0; row < n; ++row) {
+        hashes[row] = graph_detail::hash_id(index->ids[row]);
+        index->prefixes[row] = id_prefix(index->ids[row]);
+    }
+    for (std::size_t row = 0; row < n; ++row) {
+        if (row + kAhead < n) index->rows.prefetch(hashes[row + kAhead]);
         const auto value = static_cast<std::uint32_t>(row);
-        if (index.insert(commits[row].id, value) != value) {
+        if (index->rows.insert(value, hashes[row]) != value) {
             return fail("Duplicate commit " + commits[row].id + " in graph");
         }
     }
     return index;
 }
 
-std::vector<PendingDecoration> collect_decorations(const RepositorySnapshot& snapshot, const IdTable& index) {
+std::vector<PendingDecoration> collect_decorations(const RepositorySnapshot& snapshot, const RowIndex& index) {
     std::vector<PendingDecoration> pending;
     std::uint32_t sequence = 0;
     auto add = [&](std::string_view commit, std::string text, DecorationKind kind) {
         const std::uint32_t row = index.find(commit);
-        if (row != IdTable::kAbsent) pending.push_back({row, sequence, Decoration{std::move(text), kind}});
+        if (row != kAbsent) pending.push_back({row, sequence, Decoration{std::move(text), kind}});
         ++sequence;
     };
 
@@ -151,14 +197,14 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
                                        bool text_filter_active) {
     auto indexed = index_commits(commits);
     if (!indexed) return fail(std::move(indexed.error()));
-    const IdTable& index = *indexed;
+    const CommitIndex& index = **indexed;
 
-    std::vector<PendingDecoration> pending = collect_decorations(snapshot, index);
+    std::vector<PendingDecoration> pending = collect_decorations(snapshot, index.rows);
     std::size_t next_decoration = 0;
 
     // Parents outside the input, numbered after the last row, so that two children of one such
     // parent find the same lane.
-    IdTable outside(16);
+    IdNumbers outside;
     const std::uint64_t row_count = commits.size();
 
     CommitGraph graph;
@@ -171,17 +217,21 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
 
     for (std::size_t r = 0; r < commits.size(); ++r) {
         const Commit& commit = commits[r];
+        if (r + 8 < commits.size()) __builtin_prefetch(commits[r + 8].parents.data());
+        if (r + 4 < commits.size()) {
+            for (const std::string& parent : commits[r + 4].parents) __builtin_prefetch(parent.data());
+        }
 
         // Resolve the parents: order check, repeated parents, and (filtered) parents outside.
         parent_keys.clear();
         for (const std::string& parent : commit.parents) {
-            std::uint64_t key = index.find(parent);
-            if (key != IdTable::kAbsent) {
+            std::uint64_t key = index.find_below(r, parent);
+            if (key != kAbsent) {
                 if (key <= r) return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
             } else if (text_filter_active) {
                 key = kSkipped;
             } else {
-                key = row_count + outside.insert(parent, static_cast<std::uint32_t>(outside.size()));
+                key = row_count + outside.number(parent);
             }
             if (key != kSkipped && std::find(parent_keys.begin(), parent_keys.end(), key) != parent_keys.end()) {
                 key = kSkipped;

@@ -91,6 +91,16 @@ TEST_F(HistoryServiceRepo, OpensWithTheFirstPageAndItsGraph) {
               (std::vector<domain::Decoration>{{"HEAD \u2192 main", domain::DecorationKind::Head}}));
 }
 
+TEST_F(HistoryServiceRepo, AnnotatedTagAndBranchesLabelTheirCommits) {
+    repo.git({"tag", "-a", "v1", "-m", "Release", ids[2]});
+    repo.git({"branch", "topic", ids[1]});
+    const LoadedHistory loaded = open(1000);
+    ASSERT_EQ(loaded.graph.rows.size(), 5u);
+    EXPECT_EQ(loaded.graph.rows[1].decorations,
+              (std::vector<domain::Decoration>{{"topic", domain::DecorationKind::LocalBranch}}));
+    EXPECT_EQ(loaded.graph.rows[2].decorations, (std::vector<domain::Decoration>{{"v1", domain::DecorationKind::Tag}}));
+}
+
 TEST_F(HistoryServiceRepo, RefreshOfAnUnchangedRepositoryReadsOnlyTheSnapshot) {
     const LoadedHistory loaded = open(1000);
     const auto result = refresh_history(reader, loaded.snapshot, 1000, {});

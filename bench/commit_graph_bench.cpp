@@ -88,6 +88,30 @@ void BM_BuildCommitGraph(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCommitGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The floor under the assembly: only allocating and filling rows of the same shape (25 segments
+// each), without any lane logic. What is left above it is the assembly's own cost.
+void BM_BuildCommitGraph_RowsOnly(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    constexpr std::uint64_t kLanes = 25;
+    for (auto _ : state) {
+        CommitGraph graph;
+        graph.rows.reserve(count);
+        for (std::size_t r = 0; r < count; ++r) {
+            tesk::domain::GraphRow row;
+            row.segments.reserve(kLanes);
+            for (std::uint64_t lane = 0; lane < kLanes; ++lane) row.segments.push_back({0, lane, 2, lane, lane});
+            row.lane = r % kLanes;
+            graph.rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(graph.rows.data());
+        state.PauseTiming();
+        { auto discard = std::move(graph); }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_BuildCommitGraph_RowsOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // The same over the whole history of a real repository (TESK_BENCH_REPO, or the generated one), in
 // the order Git's topological walk gives.
 void BM_BuildCommitGraphRepository(benchmark::State& state) {

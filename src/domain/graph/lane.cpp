@@ -291,7 +291,7 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
             edges.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
         }
 
-        // 6.
+        // 6. Row segments (lane_segments): the lanes above, then the edges.
         GraphRow row;
         row.segments.reserve(above.size() + edges.size());
         for (const LaneAbove& lane : above) {

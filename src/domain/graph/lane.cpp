@@ -214,7 +214,6 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
     std::vector<std::uint64_t> parent_keys;
     std::vector<LaneAbove> above;
     std::vector<GraphSegment> edges;
-    std::vector<GraphSegment> pieces;
 
     for (std::size_t r = 0; r < commits.size(); ++r) {
         const Commit& commit = commits[r];

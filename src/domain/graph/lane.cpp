@@ -31,16 +31,6 @@ constexpr std::string_view kTagPrefix = "refs/tags/";
 // "HEAD → " with U+2192 between single spaces.
 constexpr std::string_view kHeadOnBranch = "HEAD \xE2\x86\x92 ";
 
-struct LaneSlot {
-    std::uint64_t key = kFree;
-    std::uint64_t color = 0;
-};
-
-struct LaneAbove {
-    std::uint64_t lane = 0;
-    std::uint64_t color = 0;
-};
-
 struct PendingDecoration {
     std::uint32_t row = 0;
     std::uint32_t sequence = 0;  // snapshot order, which is Git's reference-name order
@@ -149,46 +139,49 @@ class LaneTable {
 public:
     // The lowest slot waiting for `key`, or kNone.
     [[nodiscard]] std::size_t find(std::uint64_t key) const {
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].key == key) return i;
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i] == key) return i;
         }
         return kNone;
     }
 
     // The lowest free slot, or the table length when none is free.
-    [[nodiscard]] std::size_t first_free() const {
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].key == kFree) return i;
-        }
-        return m_slots.size();
-    }
+    [[nodiscard]] std::size_t first_free() const { return m_occupied == m_keys.size() ? m_keys.size() : find(kFree); }
 
-    [[nodiscard]] std::size_t size() const { return m_slots.size(); }
-    [[nodiscard]] const LaneSlot& operator[](std::size_t i) const { return m_slots[i]; }
+    [[nodiscard]] std::size_t size() const { return m_keys.size(); }
+    [[nodiscard]] std::size_t occupied() const { return m_occupied; }
+    [[nodiscard]] bool is_free(std::size_t i) const { return m_keys[i] == kFree; }
+    [[nodiscard]] std::uint64_t color(std::size_t i) const { return m_colors[i]; }
 
     void set(std::size_t i, std::uint64_t key, std::uint64_t color) {
-        if (i == m_slots.size()) m_slots.emplace_back();
-        m_slots[i] = LaneSlot{key, color};
+        if (i == m_keys.size()) {
+            m_keys.push_back(kFree);
+            m_colors.push_back(0);
+        }
+        if (m_keys[i] == kFree) ++m_occupied;
+        m_keys[i] = key;
+        m_colors[i] = color;
     }
 
     void release(std::size_t i) {
-        if (i < m_slots.size()) m_slots[i].key = kFree;
-    }
-
-    void occupied(std::vector<LaneAbove>& out) const {
-        out.clear();
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].key != kFree) out.push_back({i, m_slots[i].color});
+        if (i < m_keys.size() && m_keys[i] != kFree) {
+            m_keys[i] = kFree;
+            --m_occupied;
         }
     }
 
     // Free slots inside the table stay, so lanes to their right keep their places.
     void trim() {
-        while (!m_slots.empty() && m_slots.back().key == kFree) m_slots.pop_back();
+        while (!m_keys.empty() && m_keys.back() == kFree) {
+            m_keys.pop_back();
+            m_colors.pop_back();
+        }
     }
 
 private:
-    std::vector<LaneSlot> m_slots;
+    std::vector<std::uint64_t> m_keys;  // the commit each lane waits for, or kFree
+    std::vector<std::uint64_t> m_colors;
+    std::size_t m_occupied = 0;
 };
 
 }  // namespace
@@ -212,8 +205,6 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
     LaneTable lanes;
     std::uint64_t next_color = 0;
     std::vector<std::uint64_t> parent_keys;
-    std::vector<LaneAbove> above;
-    std::vector<GraphSegment> edges;
 
     for (std::size_t r = 0; r < commits.size(); ++r) {
         const Commit& commit = commits[r];
@@ -246,20 +237,31 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
         std::size_t w = lanes.find(r);
         std::uint64_t c = 0;
         if (w != kNone) {
-            c = lanes[w].color;
+            c = lanes.color(w);
         } else {
             w = lanes.first_free();
             c = next_color++;
         }
         // 2.
         graph.lane_count = std::max<std::uint64_t>(graph.lane_count, w + 1);
-        // 3. The lanes above, including the one that waited for this commit.
-        lanes.occupied(above);
+
+        // 3. The lanes above, including the one that waited for this commit. Their pieces go
+        // straight into the row (step 6 only redirects a moved lane), whose list is sized for them
+        // and one edge per remaining parent.
+        std::size_t edge_count = 0;
+        for (const std::uint64_t key : parent_keys) edge_count += key != kSkipped ? 1 : 0;
+        GraphRow row;
+        row.segments.reserve(lanes.occupied() + edge_count);
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            if (lanes.is_free(i)) continue;
+            row.segments.push_back(i == w ? segment(SegmentAnchor::Top, i, SegmentAnchor::Middle, w, lanes.color(i))
+                                          : segment(SegmentAnchor::Top, i, SegmentAnchor::Bottom, i, lanes.color(i)));
+        }
+        const std::size_t lanes_above = row.segments.size();
         // 4.
         lanes.release(w);
 
-        // 5. Edges to the parents.
-        edges.clear();
+        // 5. Edges to the parents, after the lanes above.
         std::size_t moved_from = kNone;
         for (std::size_t j = 0; j < parent_keys.size(); ++j) {
             const std::uint64_t key = parent_keys[j];
@@ -269,14 +271,14 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
             const std::size_t waiting = lanes.find(key);
             if (waiting != kNone && j == 0 && waiting > w) {
                 // Only the first parent pulls a lane leftwards, into the child's lane.
-                color = lanes[waiting].color;
+                color = lanes.color(waiting);
                 lanes.release(waiting);
                 lanes.set(w, key, color);
                 moved_from = waiting;
                 target = w;
             } else if (waiting != kNone) {
                 target = waiting;
-                color = lanes[waiting].color;
+                color = lanes.color(waiting);
             } else if (j == 0) {
                 target = w;
                 color = c;
@@ -287,21 +289,16 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
                 lanes.set(target, key, color);
             }
             graph.lane_count = std::max<std::uint64_t>(graph.lane_count, target + 1);
-            edges.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
+            row.segments.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
         }
 
-        // 6. Row segments (lane_segments): the lanes above, then the edges.
-        GraphRow row;
-        row.segments.reserve(above.size() + edges.size());
-        for (const LaneAbove& lane : above) {
-            if (lane.lane == w) {
-                row.segments.push_back(segment(SegmentAnchor::Top, lane.lane, SegmentAnchor::Middle, w, lane.color));
-            } else {
-                const std::uint64_t to = lane.lane == moved_from ? w : lane.lane;
-                row.segments.push_back(segment(SegmentAnchor::Top, lane.lane, SegmentAnchor::Bottom, to, lane.color));
+        // 6. Row segments (lane_segments): a lane moved in step 5 runs from its top to the bottom
+        // of the child's lane.
+        if (moved_from != kNone) {
+            for (std::size_t k = 0; k < lanes_above; ++k) {
+                if (row.segments[k].from_lane == moved_from) row.segments[k].to_lane = w;
             }
         }
-        row.segments.insert(row.segments.end(), edges.begin(), edges.end());
 
         // 7.
         lanes.trim();

@@ -36,7 +36,8 @@ std::uint64_t hash_id(std::string_view id) {
     return mix(h);
 }
 
-IdList::IdList(std::span<const Commit> commits) {
+IdList::IdList(std::span<const Commit> commits, std::vector<std::uint64_t>& hashes,
+               std::vector<std::uint64_t>& prefixes) {
     std::size_t total = 0;
     for (const Commit& commit : commits) total += commit.id.size();
     m_bytes.reserve(total);
@@ -45,7 +46,10 @@ IdList::IdList(std::span<const Commit> commits) {
     for (std::size_t row = 0; row < commits.size(); ++row) {
         // Fetched ahead: the texts are spread over the heap and each is otherwise a cache miss.
         if (row + 16 < commits.size()) __builtin_prefetch(commits[row + 16].id.data());
-        m_bytes += commits[row].id;
+        const std::string& id = commits[row].id;
+        hashes[row] = hash_id(id);
+        prefixes[row] = id_prefix(id);
+        m_bytes += id;
         m_starts.push_back(m_bytes.size());
     }
 }

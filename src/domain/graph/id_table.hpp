@@ -17,6 +17,13 @@ inline constexpr std::uint32_t kAbsent = UINT32_MAX;
 
 std::uint64_t hash_id(std::string_view id);
 
+// The first eight bytes of an id, zero-padded: a cheap first test of equality.
+inline std::uint64_t id_prefix(std::string_view id) {
+    std::uint64_t prefix = 0;
+    __builtin_memcpy(&prefix, id.data(), id.size() < sizeof prefix ? id.size() : sizeof prefix);
+    return prefix;
+}
+
 // Equality of two ids, inline: most compares are of 40 or 64 bytes, too short to pay for a call.
 inline bool same_id(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -38,7 +45,9 @@ inline bool same_id(std::string_view a, std::string_view b) {
 // read in row order, instead of against each commit's own text wherever it was allocated.
 class IdList {
 public:
-    explicit IdList(std::span<const Commit> commits);
+    // Copies the ids; `hashes` and `prefixes` receive each id's hash_id and first eight bytes,
+    // taken while the id is being read anyway.
+    IdList(std::span<const Commit> commits, std::vector<std::uint64_t>& hashes, std::vector<std::uint64_t>& prefixes);
 
     [[nodiscard]] std::string_view operator[](std::size_t row) const {
         return std::string_view(m_bytes).substr(m_starts[row], m_starts[row + 1] - m_starts[row]);

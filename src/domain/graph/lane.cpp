@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -47,24 +46,19 @@ GraphSegment segment(SegmentAnchor from, std::uint64_t from_lane, SegmentAnchor 
 // probe into an index of a million commits.
 constexpr std::size_t kParentWindow = 128;
 
-std::uint64_t id_prefix(std::string_view id) {
-    std::uint64_t prefix = 0;
-    std::memcpy(&prefix, id.data(), std::min<std::size_t>(id.size(), sizeof prefix));
-    return prefix;
-}
-
 struct CommitIndex {
-    explicit CommitIndex(std::span<const Commit> commits) : ids(commits), rows(ids) {}
+    CommitIndex(std::span<const Commit> commits, std::vector<std::uint64_t>& hashes)
+        : prefixes(commits.size()), ids(commits, hashes, prefixes), rows(ids) {}
     CommitIndex(const CommitIndex&) = delete;
     CommitIndex& operator=(const CommitIndex&) = delete;
 
+    std::vector<std::uint64_t> prefixes;  // the first bytes of every id, for the nearby scan
     IdList ids;
     RowIndex rows;
-    std::vector<std::uint64_t> prefixes;  // the first bytes of every id, for the nearby scan
 
     // The row of `id`, or kAbsent; the rows just after `row` are scanned first.
     [[nodiscard]] std::uint32_t find_below(std::size_t row, std::string_view id) const {
-        const std::uint64_t prefix = id_prefix(id);
+        const std::uint64_t prefix = graph_detail::id_prefix(id);
         const std::size_t end = std::min(prefixes.size(), row + 1 + kParentWindow);
         for (std::size_t j = row + 1; j < end; ++j) {
             if (prefixes[j] == prefix && graph_detail::same_id(ids[j], id)) return static_cast<std::uint32_t>(j);
@@ -79,13 +73,8 @@ Result<std::unique_ptr<CommitIndex>> index_commits(std::span<const Commit> commi
     // Table slots are fetched ahead of their insert: over a long list each is a cache miss.
     constexpr std::size_t kAhead = 16;
     const std::size_t n = commits.size();
-    auto index = std::make_unique<CommitIndex>(commits);
-    index->prefixes.resize(n);
     std::vector<std::uint64_t> hashes(n);
-    for (std::size_t row = 0; row < n; ++row) {
-        hashes[row] = graph_detail::hash_id(index->ids[row]);
-        index->prefixes[row] = id_prefix(index->ids[row]);
-    }
+    auto index = std::make_unique<CommitIndex>(commits, hashes);
     for (std::size_t row = 0; row < n; ++row) {
         if (row + kAhead < n) index->rows.prefetch(hashes[row + kAhead]);
         const auto value = static_cast<std::uint32_t>(row);

@@ -48,13 +48,13 @@ public:
         return m_git.read_filtered_first_page(snapshot, limit, filter);
     }
     Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
-                                                      const std::string& commit_id) const override {
-        return m_git.read_commit_details(repository, commit_id);
+                                                      const domain::Commit& commit) const override {
+        return m_git.read_commit_details(repository, commit);
     }
     Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
-                                                          const std::string& commit_id,
+                                                          const domain::Commit& commit,
                                                           const domain::ChangedFile& file) const override {
-        return m_git.read_file_patch(repository, commit_id, file);
+        return m_git.read_file_patch(repository, commit, file);
     }
 
 private:

@@ -40,10 +40,10 @@ public:
         return page;
     }
     Result<domain::CommitDetails> read_commit_details(const std::filesystem::path&,
-                                                      const std::string&) const override {
+                                                      const domain::Commit&) const override {
         return fail("not scripted");
     }
-    Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path&, const std::string&,
+    Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path&, const domain::Commit&,
                                                           const domain::ChangedFile&) const override {
         return fail("not scripted");
     }

@@ -5,7 +5,8 @@
 
 #include "platform/text/caption_icons.hpp"
 #include "platform/text/glyph_atlas.hpp"
-#include "platform/text/shaper.hpp"
+#include "platform/text/font_text_system.hpp"
+#include "ui/text_system.hpp"
 
 namespace tesk::platform::gl {
 namespace {
@@ -263,23 +264,23 @@ void DrawList::fill(std::span<const Polyline> polylines, const ColorF& color) {
     }
 }
 
-void DrawList::text(const text::ShapedLine& line, float x, float baseline, const ColorF& color, text::GlyphAtlas& atlas) {
+void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const ColorF& color, text::GlyphAtlas& atlas) {
     if (color.a <= 0 || line.glyphs.empty()) return;
     const float s = m_scale;
-    const float size = line.size_px * s;
+    const float size = line.font.size * s;
     const float top = (baseline - line.metrics.ascent) * s, bottom = (baseline + line.metrics.descent) * s;
     if (culled(x * s, top - size, (x + line.width) * s, bottom + size)) return;
     const Vertex prototype = base(PrimitiveKind::Glyph, color);
     std::vector<PointF> icon_points;
     for (const auto& glyph : line.glyphs) {
         const float gx = (x + glyph.x) * s;
-        if (glyph.face == text::kIconFace) {
+        if (glyph.font_index == text::kIconFontIndex) {
             // Centred on pixel centres with a whole-pixel extent, so 1 px lines stay crisp.
             const float extent = std::max(1.0f, std::round(size / 2));
             const float cx = std::floor(gx + glyph.advance * s / 2) + 0.5f;
-            const float cy = std::floor((baseline + glyph.y) * s) + 0.5f;
+            const float cy = std::floor((baseline - (line.metrics.ascent - line.metrics.descent) / 2) * s) + 0.5f;
             const float half_width = text::caption_icon_stroke_width(size) / 2;
-            for (const auto& icon : text::caption_icon_strokes(glyph.glyph)) {
+            for (const auto& icon : text::caption_icon_strokes(static_cast<char32_t>(glyph.glyph_id))) {
                 icon_points.clear();
                 for (const auto& p : icon.points) icon_points.push_back({cx + p.x * 2 * extent, cy + p.y * 2 * extent});
                 stroke_device(icon_points, icon.closed, half_width, color);
@@ -288,9 +289,9 @@ void DrawList::text(const text::ShapedLine& line, float x, float baseline, const
         }
         const float origin_x = std::floor(gx);
         const int phase = std::clamp(static_cast<int>((gx - origin_x) * text::kSubpixelPhases), 0, text::kSubpixelPhases - 1);
-        const float origin_y = std::round((baseline + glyph.y) * s);
+        const float origin_y = std::round(baseline * s);
         if (culled(origin_x - size, origin_y - 2 * size, origin_x + 2 * size, origin_y + size)) continue;
-        const auto placed = atlas.glyph(glyph.face, glyph.glyph, size, phase);
+        const auto placed = atlas.glyph(glyph.font_index, glyph.glyph_id, size, phase);
         if (!placed || placed->width == 0) continue;
         const float gx0 = origin_x + static_cast<float>(placed->left);
         const float gy0 = origin_y - static_cast<float>(placed->top);

@@ -14,8 +14,11 @@
 
 namespace tesk::platform::text {
 class GlyphAtlas;
-struct ShapedLine;
 }  // namespace tesk::platform::text
+
+namespace tesk::ui {
+struct ShapedLine;
+}
 
 namespace tesk::platform::gl {
 
@@ -67,7 +70,7 @@ public:
     void stroke(std::span<const Polyline> polylines, float width, const ColorF& color);
     void fill(std::span<const Polyline> polylines, const ColorF& color);
     // A shaped line with its origin at (x, baseline) in logical pixels.
-    void text(const text::ShapedLine& line, float x, float baseline, const ColorF& color, text::GlyphAtlas& atlas);
+    void text(const ui::ShapedLine& line, float x, float baseline, const ColorF& color, text::GlyphAtlas& atlas);
 
     [[nodiscard]] const std::vector<Vertex>& vertices() const { return m_vertices; }
     [[nodiscard]] const std::vector<std::uint32_t>& indices() const { return m_indices; }

@@ -62,12 +62,14 @@ public:
 
     FontLibrary& fonts() { return m_fonts; }
 
+    // Shapes without looking at or filling the cache.
+    ShapedLine shape_uncached(std::string_view text, const FontKey& font, float size_px);
+
 private:
     struct Entry {
         std::shared_ptr<const ShapedLine> line;
         std::uint64_t last_frame = 0;
     };
-    ShapedLine shape_uncached(std::string_view text, const FontKey& font, float size_px);
 
     FontLibrary& m_fonts;
     hb_buffer_t* m_buffer = nullptr;

@@ -120,6 +120,8 @@ void SdlPlatform::run(ui::PlatformLoopHandler& handler) {
         }
         for (auto* window : m_windows) {
             if (window->frame_requested() && !window->is_minimized()) timeout = 0;
+            // A drag polls the pointer at about the display's rate.
+            if (window->dragging()) timeout = timeout < 0 ? 8 : std::min(timeout, 8);
         }
         pump(timeout);
     }
@@ -133,6 +135,7 @@ void SdlPlatform::pump(int timeout_ms) {
         dispatch(event);
         while (!m_quit && SDL_PollEvent(&event) == 1) dispatch(event);
     }
+    for (auto* window : m_windows) window->follow_drag();
     run_posted();
     if (m_handler) m_handler->run_pending();
     run_frames();

@@ -497,15 +497,21 @@ void SdlWindow::drag_step() {
     }
 }
 
+void SdlWindow::follow_drag() {
+    if (!dragging()) return;
+    const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+    if ((buttons & SDL_BUTTON_LMASK) == 0) {
+        end_drag();
+        return;
+    }
+    drag_step();
+}
+
 bool SdlWindow::handle_mouse_motion(const SDL_Event& event) {
     const auto position = to_logical(event.motion.x, event.motion.y);
-    if (m_drag == Drag::Move || m_drag == Drag::Resize) {
-        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) {
-            end_drag();
-        } else {
-            drag_step();
-            return true;
-        }
+    if (dragging()) {
+        follow_drag();
+        if (dragging()) return true;
     }
     if (!m_system_title_bar && m_drag == Drag::None && m_mode == ui::WindowMode::Windowed) {
         const auto edge = event.motion.state == 0 ? ui::resize_edge_at(position, content_size()) : std::nullopt;

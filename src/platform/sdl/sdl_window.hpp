@@ -66,6 +66,10 @@ public:
     // The close request of the window manager, SIGINT or SIGTERM; false when it went away.
     bool request_close();
     ui::WindowEventHandler& handler() { return m_handler; }
+    // A move or resize in progress follows the pointer's global position; SDL reports motion
+    // relative to the window, which stands still in window terms while the window follows it.
+    [[nodiscard]] bool dragging() const { return m_drag == Drag::Move || m_drag == Drag::Resize; }
+    void follow_drag();
 
 private:
     enum class Drag { None, Move, Resize, ControlButton };

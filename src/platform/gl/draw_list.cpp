@@ -79,8 +79,10 @@ std::vector<std::uint32_t> triangulate(std::span<const PointF> points) {
 }  // namespace
 
 void DrawList::begin(int device_width, int device_height, float scale) {
-    m_vertices.clear();
-    m_indices.clear();
+    m_batches.clear();
+    m_boxes.clear();
+    m_target = nullptr;
+    m_background.reset();
     m_clips.clear();
     m_width = device_width;
     m_height = device_height;
@@ -102,6 +104,42 @@ void DrawList::pop_clip() {
     if (m_clips.size() > 1) m_clips.pop_back();
 }
 
+std::size_t DrawList::vertex_count() const {
+    std::size_t count = 0;
+    for (const auto& batch : m_batches) count += batch.vertices.size();
+    return count;
+}
+
+void DrawList::open(PrimitiveKind kind, Box box) {
+    // Overlap of the anti-aliased fringe alone (a pixel) does not keep order; adjacent rows
+    // and the lanes running through them would otherwise split every batch.
+    const auto& clip = m_clips.back();
+    const Box tight{std::max(box.x0, clip.x0) + 1, std::max(box.y0, clip.y0) + 1, std::min(box.x1, clip.x1) - 1,
+                    std::min(box.y1, clip.y1) - 1};
+    const auto overlaps = [&](const Box& a) { return a.x0 < tight.x1 && tight.x0 < a.x1 && a.y0 < tight.y1 && tight.y0 < a.y1; };
+    std::size_t chosen = m_batches.size();
+    for (std::size_t i = m_batches.size(); i-- > 0;) {
+        const bool same = m_batches[i].kind == kind;
+        bool blocked = false;
+        if (overlaps(m_boxes[i].all)) {
+            blocked = std::ranges::any_of(m_boxes[i].boxes, overlaps);
+        }
+        if (same) chosen = i;
+        if (blocked) break;
+    }
+    if (chosen == m_batches.size()) {
+        m_batches.push_back(Batch{kind, {}, {}});
+        m_boxes.push_back(BatchBoxes{{INFINITY, INFINITY, -INFINITY, -INFINITY}, {}});
+    }
+    auto& boxes = m_boxes[chosen];
+    if (tight.x0 < tight.x1 && tight.y0 < tight.y1) {
+        boxes.boxes.push_back(tight);
+        boxes.all = {std::min(boxes.all.x0, tight.x0), std::min(boxes.all.y0, tight.y0), std::max(boxes.all.x1, tight.x1),
+                     std::max(boxes.all.y1, tight.y1)};
+    }
+    m_target = &m_batches[chosen];
+}
+
 bool DrawList::culled(float x0, float y0, float x1, float y1) const {
     const auto& clip = m_clips.back();
     return x1 <= clip.x0 || y1 <= clip.y0 || x0 >= clip.x1 || y0 >= clip.y1 || clip.x0 >= clip.x1 || clip.y0 >= clip.y1;
@@ -120,16 +158,17 @@ Vertex DrawList::base(PrimitiveKind kind, const ColorF& color) const {
 }
 
 void DrawList::push_quad(const Vertex& prototype, const float (&corners)[4][2], const float (&locals)[4][2]) {
-    const auto first = static_cast<std::uint32_t>(m_vertices.size());
+    auto& batch = *m_target;
+    const auto first = static_cast<std::uint32_t>(batch.vertices.size());
     for (int i = 0; i < 4; ++i) {
         Vertex v = prototype;
         v.position[0] = corners[i][0];
         v.position[1] = corners[i][1];
         v.local[0] = locals[i][0];
         v.local[1] = locals[i][1];
-        m_vertices.push_back(v);
+        batch.vertices.push_back(v);
     }
-    m_indices.insert(m_indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    batch.indices.insert(batch.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
 void DrawList::quad(const RectF& bounds, const ColorF& background, const CornersF& radii, const EdgesF& border,
@@ -140,7 +179,10 @@ void DrawList::quad(const RectF& bounds, const ColorF& background, const Corners
     const float s = m_scale;
     const float x0 = bounds.x * s, y0 = bounds.y * s, x1 = (bounds.x + bounds.width) * s, y1 = (bounds.y + bounds.height) * s;
     if (culled(x0 - 1, y0 - 1, x1 + 1, y1 + 1)) return;
-    Vertex v = base(PrimitiveKind::Quad, background);
+    const bool rounded = radii.top_left > 0 || radii.top_right > 0 || radii.bottom_right > 0 || radii.bottom_left > 0;
+    const auto kind = rounded || has_border ? PrimitiveKind::Quad : PrimitiveKind::Rect;
+    open(kind, {x0, y0, x1, y1});
+    Vertex v = base(kind, background);
     const float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
     v.half[0] = hw;
     v.half[1] = hh;
@@ -167,6 +209,7 @@ void DrawList::shadow(const RectF& bounds, const CornersF& radii, const ColorF& 
     const float margin = b + 1;
     const float x0 = bounds.x * s, y0 = bounds.y * s, x1 = (bounds.x + bounds.width) * s, y1 = (bounds.y + bounds.height) * s;
     if (culled(x0 - margin, y0 - margin, x1 + margin, y1 + margin)) return;
+    open(PrimitiveKind::Shadow, {x0 - b, y0 - b, x1 + b, y1 + b});
     Vertex v = base(PrimitiveKind::Shadow, color);
     const float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
     v.half[0] = hw;
@@ -229,10 +272,18 @@ void DrawList::stroke_device(std::span<const PointF> points, bool closed, float 
 void DrawList::stroke(std::span<const Polyline> polylines, float width, const ColorF& color) {
     if (color.a <= 0 || width <= 0) return;
     std::vector<PointF> device;
+    const float half = width * m_scale / 2;
     for (const auto& line : polylines) {
         device.clear();
-        for (const auto& p : line.points) device.push_back({p.x * m_scale, p.y * m_scale});
-        stroke_device(device, line.closed, width * m_scale / 2, color);
+        Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const auto& p : line.points) {
+            device.push_back({p.x * m_scale, p.y * m_scale});
+            box = {std::min(box.x0, device.back().x - half), std::min(box.y0, device.back().y - half),
+                   std::max(box.x1, device.back().x + half), std::max(box.y1, device.back().y + half)};
+        }
+        if (device.empty() || culled(box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1)) continue;
+        open(PrimitiveKind::Stroke, box);
+        stroke_device(device, line.closed, half, color);
     }
 }
 
@@ -251,15 +302,18 @@ void DrawList::fill(std::span<const Polyline> polylines, const ColorF& color) {
             y1 = std::max(y1, device.back().y);
         }
         if (culled(x0 - 1, y0 - 1, x1 + 1, y1 + 1)) continue;
+        open(PrimitiveKind::Solid, {x0, y0, x1, y1});
         const Vertex prototype = base(PrimitiveKind::Solid, color);
-        const auto first = static_cast<std::uint32_t>(m_vertices.size());
+        auto& batch = *m_target;
+        const auto first = static_cast<std::uint32_t>(batch.vertices.size());
         for (const auto& p : device) {
             Vertex v = prototype;
             v.position[0] = p.x;
             v.position[1] = p.y;
-            m_vertices.push_back(v);
+            batch.vertices.push_back(v);
         }
-        for (auto index : triangulate(device)) m_indices.push_back(first + index);
+        for (auto index : triangulate(device)) batch.indices.push_back(first + index);
+        open(PrimitiveKind::Stroke, {x0, y0, x1, y1});
         stroke_device(device, true, 0, color);
     }
 }
@@ -270,7 +324,10 @@ void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const C
     const float size = line.font.size * s;
     const float top = (baseline - line.metrics.ascent) * s, bottom = (baseline + line.metrics.descent) * s;
     if (culled(x * s, top - size, (x + line.width) * s, bottom + size)) return;
+    // The line box stands for the run when batches are ordered; ink beyond it is rare and thin.
+    const Box box{x * s, top, (x + line.width) * s, bottom};
     const Vertex prototype = base(PrimitiveKind::Glyph, color);
+    bool glyphs_open = false;
     std::vector<PointF> icon_points;
     for (const auto& glyph : line.glyphs) {
         const float gx = (x + glyph.x) * s;
@@ -280,6 +337,8 @@ void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const C
             const float cx = std::floor(gx + glyph.advance * s / 2) + 0.5f;
             const float cy = std::floor((baseline - (line.metrics.ascent - line.metrics.descent) / 2) * s) + 0.5f;
             const float half_width = text::caption_icon_stroke_width(size) / 2;
+            open(PrimitiveKind::Stroke, {cx - extent - 1, cy - extent - 1, cx + extent + 1, cy + extent + 1});
+            glyphs_open = false;
             for (const auto& icon : text::caption_icon_strokes(static_cast<char32_t>(glyph.glyph_id))) {
                 icon_points.clear();
                 for (const auto& p : icon.points) icon_points.push_back({cx + p.x * 2 * extent, cy + p.y * 2 * extent});
@@ -293,6 +352,10 @@ void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const C
         if (culled(origin_x - size, origin_y - 2 * size, origin_x + 2 * size, origin_y + size)) continue;
         const auto placed = atlas.glyph(glyph.font_index, glyph.glyph_id, size, phase);
         if (!placed || placed->width == 0) continue;
+        if (!glyphs_open) {
+            open(PrimitiveKind::Glyph, box);
+            glyphs_open = true;
+        }
         const float gx0 = origin_x + static_cast<float>(placed->left);
         const float gy0 = origin_y - static_cast<float>(placed->top);
         const float gx1 = gx0 + static_cast<float>(placed->width), gy1 = gy0 + static_cast<float>(placed->height);

@@ -1,12 +1,15 @@
 #pragma once
 // The geometry of one frame for the renderer: every primitive (rounded quads with borders, box
-// shadows, stroked and filled paths, glyphs, vector icons) becomes vertices of one format, in
-// painting order, so a frame is drawn with one program, one texture and one draw call. Each
-// vertex carries its clip rectangle; the fragment shader discards outside it, so clips never
-// split the batch. Coordinates given to the list are logical pixels; it scales them to device
-// pixels itself.
+// shadows, stroked and filled paths, glyphs, vector icons) becomes vertices of one format. Each
+// vertex carries its clip rectangle, which the fragment shader applies, so clips never split a
+// batch. Primitives are grouped into batches by the shader program that draws them: a primitive
+// joins the earliest batch of its program that it can reach without passing a primitive it
+// overlaps, so painting order is kept wherever it is visible and a frame needs only a handful
+// of draw calls, each with a program that does only its own kind of work. Coordinates given to
+// the list are logical pixels; it scales them to device pixels itself.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,7 +41,9 @@ struct EdgesF {
     float top = 0, right = 0, bottom = 0, left = 0;
 };
 
-enum class PrimitiveKind : std::uint8_t { Quad = 0, Shadow = 1, Stroke = 2, Solid = 3, Glyph = 4 };
+// The shader program of a batch; the numbers are the KIND of the shader source.
+enum class PrimitiveKind : std::uint8_t { Quad = 0, Shadow = 1, Stroke = 2, Solid = 3, Glyph = 4, Rect = 5 };
+inline constexpr int kPrimitiveKinds = 6;
 
 struct Vertex {
     float position[2];  // device pixels, origin top left
@@ -50,6 +55,12 @@ struct Vertex {
     float params[2];    // kind, shadow blur
     std::uint8_t color[4];
     std::uint8_t border_color[4];
+};
+
+struct Batch {
+    PrimitiveKind kind = PrimitiveKind::Quad;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;  // into this batch's vertices
 };
 
 class DrawList {
@@ -72,8 +83,11 @@ public:
     // A shaped line with its origin at (x, baseline) in logical pixels.
     void text(const ui::ShapedLine& line, float x, float baseline, const ColorF& color, text::GlyphAtlas& atlas);
 
-    [[nodiscard]] const std::vector<Vertex>& vertices() const { return m_vertices; }
-    [[nodiscard]] const std::vector<std::uint32_t>& indices() const { return m_indices; }
+    [[nodiscard]] const std::vector<Batch>& batches() const { return m_batches; }
+    // An opaque colour under everything, drawn by clearing instead of as a primitive.
+    void set_background(const ColorF& color) { m_background = color; }
+    [[nodiscard]] const std::optional<ColorF>& background() const { return m_background; }
+    [[nodiscard]] std::size_t vertex_count() const;
     [[nodiscard]] int device_width() const { return m_width; }
     [[nodiscard]] int device_height() const { return m_height; }
     [[nodiscard]] float scale() const { return m_scale; }
@@ -82,14 +96,25 @@ private:
     struct Clip {
         float x0, y0, x1, y1;
     };
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    struct BatchBoxes {
+        Box all;
+        std::vector<Box> boxes;
+    };
     [[nodiscard]] bool culled(float x0, float y0, float x1, float y1) const;
+    // Chooses the batch the next primitive's vertices go to; `box` is its device extent.
+    void open(PrimitiveKind kind, Box box);
     Vertex base(PrimitiveKind kind, const ColorF& color) const;
     void push_quad(const Vertex& prototype, const float (&corners)[4][2], const float (&locals)[4][2]);
     void stroke_segment(PointF a, PointF b, float half_width, const ColorF& color);
     void stroke_device(std::span<const PointF> points, bool closed, float half_width, const ColorF& color);
 
-    std::vector<Vertex> m_vertices;
-    std::vector<std::uint32_t> m_indices;
+    std::vector<Batch> m_batches;
+    std::vector<BatchBoxes> m_boxes;
+    Batch* m_target = nullptr;
+    std::optional<ColorF> m_background;
     std::vector<Clip> m_clips;
     int m_width = 0;
     int m_height = 0;

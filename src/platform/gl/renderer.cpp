@@ -35,28 +35,45 @@ void attribute(GLuint index, GLint components, GLenum type, bool normalized, std
                           reinterpret_cast<const void*>(offset));
 }
 
-}  // namespace
-
-Result<std::unique_ptr<Renderer>> Renderer::create() {
-    auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+Result<GLuint> link_program(int kind) {
+    const std::string prefix = fmt::format("#version 330 core\n#define KIND {}\n", kind);
+    const std::string vertex_source = prefix + kVertexShader;
+    const std::string fragment_source = prefix + kFragmentShader;
+    auto vertex = compile(GL_VERTEX_SHADER, vertex_source.c_str());
     if (!vertex) return fail(vertex.error());
-    auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    auto fragment = compile(GL_FRAGMENT_SHADER, fragment_source.c_str());
     if (!fragment) {
         glDeleteShader(*vertex);
         return fail(fragment.error());
     }
-    std::unique_ptr<Renderer> renderer(new Renderer());
-    renderer->m_program = glCreateProgram();
-    glAttachShader(renderer->m_program, *vertex);
-    glAttachShader(renderer->m_program, *fragment);
-    glLinkProgram(renderer->m_program);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, *vertex);
+    glAttachShader(program, *fragment);
+    glLinkProgram(program);
     glDeleteShader(*vertex);
     glDeleteShader(*fragment);
     GLint linked = GL_FALSE;
-    glGetProgramiv(renderer->m_program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return fail("The renderer's shader program did not link.");
-    renderer->m_viewport_location = glGetUniformLocation(renderer->m_program, "u_viewport");
-    renderer->m_atlas_size_location = glGetUniformLocation(renderer->m_program, "u_atlas_size");
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        glDeleteProgram(program);
+        return fail("The renderer's shader program did not link.");
+    }
+    return program;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Renderer>> Renderer::create() {
+    std::unique_ptr<Renderer> renderer(new Renderer());
+    for (int kind = 0; kind < kPrimitiveKinds; ++kind) {
+        auto program = link_program(kind);
+        if (!program) return fail(program.error());
+        auto& slot = renderer->m_programs[kind];
+        slot.id = *program;
+        slot.viewport = glGetUniformLocation(slot.id, "u_viewport");
+        slot.atlas_size = glGetUniformLocation(slot.id, "u_atlas_size");
+        slot.atlas = glGetUniformLocation(slot.id, "u_atlas");
+    }
 
     glGenVertexArrays(1, &renderer->m_vao);
     glBindVertexArray(renderer->m_vao);
@@ -84,7 +101,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m_vbo);
     glDeleteBuffers(1, &m_ibo);
     glDeleteVertexArrays(1, &m_vao);
-    glDeleteProgram(m_program);
+    for (auto& program : m_programs) glDeleteProgram(program.id);
 }
 
 void Renderer::upload_atlas(text::GlyphAtlas& atlas) {
@@ -110,37 +127,69 @@ void Renderer::upload_atlas(text::GlyphAtlas& atlas) {
     }
 }
 
-void Renderer::draw(const DrawList& list, text::GlyphAtlas& atlas, const ColorF& clear) {
+void Renderer::draw(const DrawList& list, text::GlyphAtlas& atlas, const ColorF& clear_color) {
     m_draw_calls = 0;
+    const ColorF clear = list.background().value_or(clear_color);
     glViewport(0, 0, list.device_width(), list.device_height());
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (list.indices().empty()) return;
+    std::size_t vertex_count = 0;
+    std::size_t index_count = 0;
+    for (const auto& batch : list.batches()) {
+        vertex_count += batch.vertices.size();
+        index_count += batch.indices.size();
+    }
+    if (index_count == 0) return;
 
     upload_atlas(atlas);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_program);
-    glUniform2f(m_viewport_location, static_cast<float>(list.device_width()), static_cast<float>(list.device_height()));
-    glUniform2f(m_atlas_size_location, static_cast<float>(m_atlas_size), static_cast<float>(m_atlas_size));
     glBindVertexArray(m_vao);
 
     // Buffers grow to the largest frame and are then reused; orphaning avoids waiting on the GPU.
-    const auto vertex_bytes = list.vertices().size() * sizeof(Vertex);
-    const auto index_bytes = list.indices().size() * sizeof(std::uint32_t);
+    const auto vertex_bytes = vertex_count * sizeof(Vertex);
+    const auto index_bytes = index_count * sizeof(std::uint32_t);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     if (vertex_bytes > m_vbo_capacity) m_vbo_capacity = vertex_bytes * 3 / 2;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vbo_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertex_bytes), list.vertices().data());
     if (index_bytes > m_ibo_capacity) m_ibo_capacity = index_bytes * 3 / 2;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_ibo_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(index_bytes), list.indices().data());
+    std::size_t vertex_offset = 0;
+    std::size_t index_offset = 0;
+    for (const auto& batch : list.batches()) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertex_offset * sizeof(Vertex)),
+                        static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(Vertex)), batch.vertices.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(index_offset * sizeof(std::uint32_t)),
+                        static_cast<GLsizeiptr>(batch.indices.size() * sizeof(std::uint32_t)), batch.indices.data());
+        vertex_offset += batch.vertices.size();
+        index_offset += batch.indices.size();
+    }
 
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(list.indices().size()), GL_UNSIGNED_INT, nullptr);
-    ++m_draw_calls;
+    int current = -1;
+    vertex_offset = 0;
+    index_offset = 0;
+    for (const auto& batch : list.batches()) {
+        const int kind = static_cast<int>(batch.kind);
+        if (kind != current) {
+            const auto& program = m_programs[kind];
+            glUseProgram(program.id);
+            glUniform2f(program.viewport, static_cast<float>(list.device_width()), static_cast<float>(list.device_height()));
+            glUniform2f(program.atlas_size, static_cast<float>(m_atlas_size), static_cast<float>(m_atlas_size));
+            glUniform1i(program.atlas, 0);
+            current = kind;
+        }
+        if (!batch.indices.empty()) {
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT,
+                                     reinterpret_cast<const void*>(index_offset * sizeof(std::uint32_t)),
+                                     static_cast<GLint>(vertex_offset));
+            ++m_draw_calls;
+        }
+        vertex_offset += batch.vertices.size();
+        index_offset += batch.indices.size();
+    }
     glBindVertexArray(0);
 }
 

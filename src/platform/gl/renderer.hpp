@@ -1,6 +1,7 @@
 #pragma once
-// Draws a DrawList with OpenGL 3.3 core: one shader program for every primitive kind, the glyph
-// atlas as one single-channel texture, premultiplied alpha blending. Needs a current context.
+// Draws a DrawList with OpenGL 3.3 core: one draw call per batch, each with the program of its
+// primitive kind; the glyph atlas is one single-channel texture; premultiplied alpha blending.
+// Needs a current context.
 
 #include <cstdint>
 #include <memory>
@@ -30,15 +31,19 @@ private:
     Renderer() = default;
     void upload_atlas(text::GlyphAtlas& atlas);
 
-    unsigned m_program = 0;
+    struct Program {
+        unsigned id = 0;
+        int viewport = -1;
+        int atlas_size = -1;
+        int atlas = -1;
+    };
+    Program m_programs[kPrimitiveKinds];
     unsigned m_vao = 0;
     unsigned m_vbo = 0;
     unsigned m_ibo = 0;
     unsigned m_atlas = 0;
     int m_atlas_size = 0;
     std::uint64_t m_atlas_generation = 0;
-    int m_viewport_location = -1;
-    int m_atlas_size_location = -1;
     std::size_t m_vbo_capacity = 0;
     std::size_t m_ibo_capacity = 0;
     int m_draw_calls = 0;

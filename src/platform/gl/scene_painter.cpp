@@ -37,8 +37,22 @@ ColorF to_color(const ui::Rgba& color) { return {color.r, color.g, color.b, colo
 
 void paint_scene(const ui::Scene& scene, int device_width, int device_height, text::GlyphAtlas& atlas, DrawList& list) {
     list.begin(device_width, device_height, scene.scale_factor);
+    // The root's opaque background covering the whole window becomes the clear colour: one
+    // full-window pass less, which a software rasteriser feels.
+    const ui::Primitive* skipped = nullptr;
+    if (!scene.layers.empty() && !scene.layers.front().primitives.empty()) {
+        const auto& first = scene.layers.front().primitives.front();
+        const auto* quad = std::get_if<ui::Quad>(&first.shape);
+        const ui::Bounds viewport{{0, 0}, scene.viewport};
+        if (quad && quad->background.a >= 1 && quad->bounds.contains(viewport) && first.clip.contains(viewport) &&
+            quad->corner_radii == ui::Corners{} && quad->border_widths == ui::Edges<float>{}) {
+            list.set_background(to_color(quad->background));
+            skipped = &first;
+        }
+    }
     for (const auto& layer : scene.layers) {
         for (const auto& primitive : layer.primitives) {
+            if (&primitive == skipped) continue;
             list.push_clip(to_rect(primitive.clip));
             std::visit(
                 [&](const auto& shape) {

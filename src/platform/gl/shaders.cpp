@@ -2,7 +2,7 @@
 
 namespace tesk::platform::gl {
 
-const char* const kVertexShader = R"(#version 330 core
+const char* const kVertexShader = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_local;
 layout(location = 2) in vec2 a_half;
@@ -39,7 +39,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(
 in vec2 v_local;
 in vec2 v_position;
 flat in vec2 v_half;
@@ -66,44 +66,43 @@ void main() {
     if (v_position.x < v_clip.x || v_position.y < v_clip.y || v_position.x >= v_clip.z || v_position.y >= v_clip.w) {
         discard;
     }
-    int kind = int(v_params.x + 0.5);
-    vec4 color = v_color;
     float coverage = 1.0;
-    if (kind == 0) {
-        float outer = rounded_box(v_local, v_half, v_radii);
-        coverage = clamp(0.5 - outer, 0.0, 1.0);
-        if (v_border_color.a > 0.0) {
-            // The inner edge: inset by each side's width, corners shrunk by the wider side.
-            vec2 inner_half = v_half - vec2(v_border.w + v_border.y, v_border.x + v_border.z) * 0.5;
-            vec2 inner_centre = vec2(v_border.w - v_border.y, v_border.x - v_border.z) * 0.5;
-            vec4 inner_radii = max(v_radii - vec4(max(v_border.x, v_border.w), max(v_border.x, v_border.y),
-                                                  max(v_border.z, v_border.y), max(v_border.z, v_border.w)), 0.0);
-            float inner = inner_half.x > 0.0 && inner_half.y > 0.0
-                              ? rounded_box(v_local - inner_centre, inner_half, inner_radii) : 1.0;
-            float in_border = clamp(0.5 + inner, 0.0, 1.0);
-            vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
-            vec4 edge = vec4(v_border_color.rgb * v_border_color.a, v_border_color.a);
-            o_color = mix(fill, edge, in_border) * coverage;
-            return;
-        }
-    } else if (kind == 1) {
-        float blur = max(v_params.y, 0.5);
-        float d = rounded_box(v_local, v_half, v_radii);
-        float t = clamp(0.5 - d / (2.0 * blur), 0.0, 1.0);
-        coverage = t * t * (3.0 - 2.0 * t);
-    } else if (kind == 2) {
-        vec2 q = vec2(max(abs(v_local.x) - v_half.x, 0.0), v_local.y);
-        float d = length(q);
-        if (v_params.y > 0.5) {
-            coverage = clamp(0.5 - d, 0.0, 1.0);
-        } else {
-            float half_width = max(v_half.y, 0.5);
-            coverage = clamp(half_width + 0.5 - d, 0.0, 1.0) * min(v_half.y * 2.0, 1.0);
-        }
-    } else if (kind == 4) {
-        coverage = texture(u_atlas, v_local / u_atlas_size).r;
+#if KIND == 0
+    float outer = rounded_box(v_local, v_half, v_radii);
+    coverage = clamp(0.5 - outer, 0.0, 1.0);
+    // The inner edge: inset by each side's width, corners shrunk by the wider side.
+    vec2 inner_half = v_half - vec2(v_border.w + v_border.y, v_border.x + v_border.z) * 0.5;
+    vec2 inner_centre = vec2(v_border.w - v_border.y, v_border.x - v_border.z) * 0.5;
+    vec4 inner_radii = max(v_radii - vec4(max(v_border.x, v_border.w), max(v_border.x, v_border.y),
+                                          max(v_border.z, v_border.y), max(v_border.z, v_border.w)), 0.0);
+    float inner = inner_half.x > 0.0 && inner_half.y > 0.0
+                      ? rounded_box(v_local - inner_centre, inner_half, inner_radii) : 1.0;
+    float in_border = v_border_color.a > 0.0 ? clamp(0.5 + inner, 0.0, 1.0) : 0.0;
+    vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 edge = vec4(v_border_color.rgb * v_border_color.a, v_border_color.a);
+    o_color = mix(fill, edge, in_border) * coverage;
+    return;
+#elif KIND == 1
+    float blur = max(v_params.y, 0.5);
+    float d = rounded_box(v_local, v_half, v_radii);
+    float t = clamp(0.5 - d / (2.0 * blur), 0.0, 1.0);
+    coverage = t * t * (3.0 - 2.0 * t);
+#elif KIND == 2
+    vec2 q = vec2(max(abs(v_local.x) - v_half.x, 0.0), v_local.y);
+    float d = length(q);
+    if (v_params.y > 0.5) {
+        coverage = clamp(0.5 - d, 0.0, 1.0);
+    } else {
+        float half_width = max(v_half.y, 0.5);
+        coverage = clamp(half_width + 0.5 - d, 0.0, 1.0) * min(v_half.y * 2.0, 1.0);
     }
-    o_color = vec4(color.rgb * color.a, color.a) * coverage;
+#elif KIND == 4
+    coverage = texture(u_atlas, v_local / u_atlas_size).r;
+#elif KIND == 5
+    vec2 outside = abs(v_local) - v_half;
+    coverage = clamp(0.5 - max(outside.x, outside.y), 0.0, 1.0);
+#endif
+    o_color = vec4(v_color.rgb * v_color.a, v_color.a) * coverage;
 }
 )";
 

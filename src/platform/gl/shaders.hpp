@@ -1,5 +1,6 @@
 #pragma once
-// The GLSL 3.30 sources of the one program that draws every primitive kind.
+// The GLSL 3.30 sources of the programs, without their "#version" line: each primitive kind
+// compiles them with its own KIND defined, so a program does only the work of its kind.
 
 namespace tesk::platform::gl {
 

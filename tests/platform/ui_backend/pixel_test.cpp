@@ -40,8 +40,8 @@ TEST(OffscreenRendering, FixedSceneMatchesTheStoredImage) {
     ASSERT_TRUE(renderer) << renderer.error();
     const auto scene = testing::reference_scene(**text);
     ASSERT_TRUE((*renderer)->draw(scene, ui::rgb(0x1e1f22)));
-    // Everything, over both layers, clips included, goes out in one batch.
-    EXPECT_EQ((*renderer)->renderer().last_draw_calls(), 1);
+    // Batched by program, clips included: a handful of draw calls for the whole scene.
+    EXPECT_LE((*renderer)->renderer().last_draw_calls(), 10);
     auto image = (*renderer)->read_image();
     ASSERT_TRUE(image) << image.error();
     ASSERT_EQ(image->width, 480);

@@ -78,6 +78,7 @@ SdlWindow::SdlWindow(SdlPlatform& platform, SDL_Window* window, const ui::Window
                                  std::max(1, static_cast<int>(std::lround(m_min_size.height * s))));
     }
     m_restore = bounds();
+    m_reported = m_restore;
     m_hidden = !options.show;
 }
 
@@ -183,6 +184,21 @@ void SdlWindow::place(const ui::Bounds& global) {
                       std::max(1, static_cast<int>(std::lround(global.size.height * s))));
     SDL_SetWindowPosition(m_window, static_cast<int>(std::lround(global.origin.x * s)),
                           static_cast<int>(std::lround(global.origin.y * s)));
+    notify_bounds();
+}
+
+void SdlWindow::notify_bounds() {
+    const auto now = bounds();
+    const bool moved = now.origin != m_reported.origin;
+    const bool resized = now.size != m_reported.size;
+    m_reported = now;
+    if (!moved && !resized) return;
+    track_restore_rectangle();
+    if (resized) {
+        request_frame();
+        m_handler.on_resized();
+    }
+    if (moved) m_handler.on_moved();
 }
 
 void SdlWindow::maximize() {
@@ -303,8 +319,7 @@ bool SdlWindow::deliver(const ui::InputEvent& event) {
 }
 
 void SdlWindow::track_restore_rectangle() {
-    if (m_mode == ui::WindowMode::Windowed && !m_minimized && m_drag != Drag::Resize) m_restore = bounds();
-    if (m_mode == ui::WindowMode::Windowed && m_drag == Drag::Resize) m_restore = bounds();
+    if (m_mode == ui::WindowMode::Windowed && !m_minimized) m_restore = bounds();
 }
 
 // Events -------------------------------------------------------------------------------------
@@ -345,14 +360,7 @@ bool SdlWindow::handle_window_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_HIDDEN: m_hidden = true; break;
         case SDL_WINDOWEVENT_EXPOSED: request_frame(); break;
         case SDL_WINDOWEVENT_MOVED:
-            track_restore_rectangle();
-            m_handler.on_moved();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            track_restore_rectangle();
-            request_frame();
-            m_handler.on_resized();
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: notify_bounds(); break;
         case SDL_WINDOWEVENT_MINIMIZED: m_minimized = true; break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The window manager maximised it (its own button or a shortcut).
@@ -481,6 +489,7 @@ void SdlWindow::drag_step() {
         const float s = m_platform.scale();
         SDL_SetWindowPosition(m_window, static_cast<int>(std::lround(proposed.origin.x * s)),
                               static_cast<int>(std::lround(proposed.origin.y * s)));
+        notify_bounds();
         return;
     }
     if (m_drag == Drag::Resize) {

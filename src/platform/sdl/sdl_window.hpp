@@ -83,6 +83,9 @@ private:
     void end_drag();
     void apply_cursor();
     void track_restore_rectangle();
+    // Tells the handler about a changed position or size, whoever changed it: SDL reports no
+    // event for moves it made itself.
+    void notify_bounds();
     [[nodiscard]] ui::Point to_logical(int x, int y) const;
     [[nodiscard]] ui::Bounds device_to_global(int x, int y, int w, int h) const;
     void place(const ui::Bounds& global);
@@ -100,6 +103,7 @@ private:
     ui::WindowMode m_mode = ui::WindowMode::Windowed;
     bool m_self_maximized = false;
     ui::Bounds m_restore;
+    ui::Bounds m_reported;
     bool m_active = false;
     bool m_minimized = false;
     bool m_hidden = true;

@@ -341,7 +341,10 @@ public:
     // Conditional building: .when(open, [](auto&& e) { return std::move(e).bg(...); })
     template <class F>
     Derived&& when(bool condition, F&& f) {
-        if (condition) return std::forward<F>(f)(std::move(self()));
+        if (condition) {
+            Derived result = std::forward<F>(f)(std::move(self()));
+            self() = std::move(result);
+        }
         return std::move(self());
     }
 
@@ -442,7 +445,7 @@ Canvas canvas(P prepaint, F paint) {
                       [paint](Bounds b, std::any&, Window& w, App& a) mutable { paint(b, w, a); });
     } else {
         return Canvas([prepaint](Bounds b, Window& w, App& a) mutable -> std::any { return prepaint(b, w, a); },
-                      [paint](Bounds b, std::any& s, Window& w, App& a) mutable { paint(b, *std::any_cast<T>(&s), w, a); });
+                      [paint](Bounds b, std::any& s, Window& w, App& a) mutable { paint(b, std::any_cast<T&>(s), w, a); });
     }
 }
 inline UniformList uniform_list(ElementId id, std::size_t count,

@@ -189,7 +189,7 @@ ScrollHandle Window::scroll_state_for(const GlobalElementId& id) {
     auto& slot = m_internal->states[id];
     slot.frame = m_internal->frame_number;
     if (!slot.value.has_value() || slot.value.type() != typeid(ScrollHandle)) slot.value = ScrollHandle();
-    return *std::any_cast<ScrollHandle>(&slot.value);
+    return std::any_cast<ScrollHandle&>(slot.value);
 }
 
 // ---- Painting ----

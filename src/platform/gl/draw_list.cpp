@@ -323,6 +323,30 @@ void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const C
     const Vertex prototype = base(PrimitiveKind::Glyph, color);
     bool glyphs_open = false;
     std::vector<PointF> icon_points;
+    bool has_icons = false;
+    for (const auto& glyph : line.glyphs) has_icons = has_icons || glyph.font_index == text::kIconFontIndex;
+    // The whole line as one image when the atlas has room for it.
+    const float line_x = x * s;
+    const float line_origin = std::floor(line_x);
+    const int line_phase =
+        std::clamp(static_cast<int>((line_x - line_origin) * text::kSubpixelPhases), 0, text::kSubpixelPhases - 1);
+    const auto composed = atlas.line(line, size, line_phase);
+    // An atlas image with its origin at a device pixel.
+    const auto image_quad = [&](const text::AtlasGlyph& image, float origin_x, float origin_y) {
+        const float gx0 = origin_x + static_cast<float>(image.left);
+        const float gy0 = origin_y - static_cast<float>(image.top);
+        const float gx1 = gx0 + static_cast<float>(image.width), gy1 = gy0 + static_cast<float>(image.height);
+        const float u0 = static_cast<float>(image.x), v0 = static_cast<float>(image.y);
+        const float u1 = u0 + static_cast<float>(image.width), v1 = v0 + static_cast<float>(image.height);
+        const float corners[4][2] = {{gx0, gy0}, {gx1, gy0}, {gx1, gy1}, {gx0, gy1}};
+        const float locals[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        push_quad(prototype, corners, locals);
+    };
+    if (composed && composed->width > 0) {
+        open(PrimitiveKind::Glyph, box);
+        image_quad(*composed, line_origin, std::round(baseline * s));
+    }
+    if (composed && !has_icons) return;
     for (const auto& glyph : line.glyphs) {
         const float gx = (x + glyph.x) * s;
         if (glyph.font_index == text::kIconFontIndex) {
@@ -340,6 +364,7 @@ void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const C
             }
             continue;
         }
+        if (composed) continue;
         const float origin_x = std::floor(gx);
         const int phase = std::clamp(static_cast<int>((gx - origin_x) * text::kSubpixelPhases), 0, text::kSubpixelPhases - 1);
         const float origin_y = std::round(baseline * s);
@@ -350,14 +375,7 @@ void DrawList::text(const ui::ShapedLine& line, float x, float baseline, const C
             open(PrimitiveKind::Glyph, box);
             glyphs_open = true;
         }
-        const float gx0 = origin_x + static_cast<float>(placed->left);
-        const float gy0 = origin_y - static_cast<float>(placed->top);
-        const float gx1 = gx0 + static_cast<float>(placed->width), gy1 = gy0 + static_cast<float>(placed->height);
-        const float u0 = static_cast<float>(placed->x), v0 = static_cast<float>(placed->y);
-        const float u1 = u0 + static_cast<float>(placed->width), v1 = v0 + static_cast<float>(placed->height);
-        const float corners[4][2] = {{gx0, gy0}, {gx1, gy0}, {gx1, gy1}, {gx0, gy1}};
-        const float locals[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        push_quad(prototype, corners, locals);
+        image_quad(*placed, origin_x, origin_y);
     }
 }
 

@@ -37,6 +37,7 @@ ColorF to_color(const ui::Rgba& color) { return {color.r, color.g, color.b, colo
 
 void paint_scene(const ui::Scene& scene, int device_width, int device_height, text::GlyphAtlas& atlas, DrawList& list) {
     list.begin(device_width, device_height, scene.scale_factor);
+    atlas.begin_frame();
     // The root's opaque background covering the whole window becomes the clear colour: one
     // full-window pass less, which a software rasteriser feels.
     const ui::Primitive* skipped = nullptr;

@@ -2,13 +2,20 @@
 // Glyph images rasterised by FreeType into one 8-bit coverage atlas, packed in shelves. The
 // renderer uploads the region that changed since its last upload. Glyphs are positioned to a
 // quarter pixel horizontally, so each glyph is kept in up to four horizontal phases.
+//
+// Whole lines are kept too: the glyphs of a shaped line composed into one image, so a line of
+// text is one quad for the renderer (a software rasteriser pays per triangle). The lines a list
+// shows change as it scrolls; when the atlas is full at its largest size, it starts afresh at
+// the next frame.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/text/font_library.hpp"
+#include "ui/text_system.hpp"
 
 namespace tesk::platform::text {
 
@@ -31,6 +38,13 @@ public:
     // The glyph's place in the atlas, rasterised on first use; nullopt when it does not fit even
     // at the maximum size.
     std::optional<AtlasGlyph> glyph(FaceId face, std::uint32_t glyph, float size_px, int phase);
+
+    // The whole line's coverage, its origin at a horizontal phase; nullopt when it does not fit
+    // (draw its glyphs one by one then). Caption icons are not part of it.
+    std::optional<AtlasGlyph> line(const ui::ShapedLine& line, float size_px, int phase);
+
+    // Starts a frame: an atlas that overflowed during the last one is emptied.
+    void begin_frame();
 
     [[nodiscard]] int size() const { return m_size; }
     [[nodiscard]] const std::uint8_t* pixels() const { return m_pixels.data(); }
@@ -57,6 +71,7 @@ private:
         int y = 0, height = 0, next_x = 0;
     };
     std::optional<AtlasRegion> place(int width, int height);
+    void mark_dirty(const AtlasRegion& region);
     void grow();
 
     FontLibrary& m_fonts;
@@ -69,6 +84,8 @@ private:
     std::optional<AtlasRegion> m_dirty;
     std::uint64_t m_generation = 1;
     std::unordered_map<FaceId, std::uint32_t> m_face_size_64;
+    std::unordered_map<std::string, AtlasGlyph> m_lines;
+    bool m_overflowed = false;
 };
 
 }  // namespace tesk::platform::text

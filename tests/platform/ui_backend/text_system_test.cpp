@@ -77,3 +77,36 @@ TEST_F(TextSystemTest, WidthsAddUpAndScaleWithTheSize) {
 
 }  // namespace
 }  // namespace tesk::platform::text
+
+namespace tesk::platform::text {
+namespace {
+
+TEST(GlyphAtlasLines, AFullAtlasStartsAfreshAtTheNextFrame) {
+    auto text = FontTextSystem::create();
+    ASSERT_TRUE(text);
+    GlyphAtlas atlas((*text)->fonts(), 128, 256);
+    const ui::Font font{"Segoe UI", 13, ui::FontWeight::Normal};
+    auto shaped = [&](const std::string& s) { return (*text)->shape_line(s, font); };
+
+    const auto first = atlas.line(shaped("commit 0"), 13, 0);
+    ASSERT_TRUE(first);
+    EXPECT_GT(first->width, 30);
+    EXPECT_EQ(atlas.line(shaped("commit 0"), 13, 0)->x, first->x) << "a line is composed once";
+    const auto generation = atlas.generation();
+    int placed = 1;
+    while (atlas.line(shaped("commit " + std::to_string(placed)), 13, 0)) ++placed;
+    EXPECT_GT(placed, 20) << "it grew to its largest size first";
+    EXPECT_EQ(atlas.size(), 256);
+    atlas.begin_frame();
+    EXPECT_GT(atlas.generation(), generation);
+    EXPECT_TRUE(atlas.line(shaped("commit 0"), 13, 0));
+
+    // A line wider than the largest atlas is refused without emptying it.
+    const auto before = atlas.generation();
+    EXPECT_FALSE(atlas.line(shaped(std::string(200, 'W')), 13, 0));
+    atlas.begin_frame();
+    EXPECT_EQ(atlas.generation(), before);
+}
+
+}  // namespace
+}  // namespace tesk::platform::text

@@ -289,7 +289,10 @@ void SdlWindow::set_cursor(ui::CursorStyle cursor) {
 }
 
 void SdlWindow::apply_cursor() {
+    // The content sets its cursor every frame; the window system hears only of changes.
     const auto style = m_edge_cursor.value_or(m_cursor);
+    if (style == m_applied_cursor) return;
+    m_applied_cursor = style;
     if (auto* cursor = cached_cursor(system_cursor(style))) SDL_SetCursor(cursor);
 }
 

@@ -112,6 +112,7 @@ private:
     bool m_frame_requested = true;
     ui::CursorStyle m_cursor = ui::CursorStyle::Arrow;
     std::optional<ui::CursorStyle> m_edge_cursor;
+    std::optional<ui::CursorStyle> m_applied_cursor;
 
     Drag m_drag = Drag::None;
     ui::WindowControlTracker m_controls;

@@ -186,7 +186,8 @@ void BM_FrameHistoryLike(benchmark::State& state) {
     auto view = h.open<HistoryLike>([items](Window&, App& app) {
         return app.new_entity<HistoryLike>([items](WeakEntity<HistoryLike>) { return HistoryLike(items); });
     });
-    view->list_scroll.scroll_to_item_centered(items / 2);
+    // The same rows in both sizes, so that only the item count differs.
+    view->list_scroll.scroll_to_item_centered(500);
     Window& w = h.window();
     w.request_redraw();
     h.settle();

@@ -124,6 +124,9 @@ public:
     void on_should_close(std::function<bool(Window&, App&)> hook);
     Subscription observe_bounds(std::function<void(Window&, App&)> observer);
     Subscription observe_activation(std::function<void(Window&, App&)> observer);
+    // Adjusts each step of a backend-driven window move (edge snapping); `proposed` is the next
+    // outer rectangle in global logical pixels.
+    void set_move_step(std::function<Bounds(const Bounds& proposed, Window&, App&)> hook);
 
     // Focus
     void focus(const FocusHandle& handle);
@@ -195,6 +198,7 @@ public:
     void on_moved() override;
     void on_active_changed(bool active) override;
     WindowControlArea on_hit_test(Point content_point) override;
+    Bounds on_move_step(const Bounds& proposed) override;
 
     // Set up by the app.
     void attach(std::unique_ptr<PlatformWindow> platform, AnyView root);
@@ -234,6 +238,7 @@ private:
     std::unique_ptr<Frame> m_next;
     std::vector<std::function<void(Window&, App&)>> m_next_frame;
     std::function<bool(Window&, App&)> m_should_close;
+    std::function<Bounds(const Bounds&, Window&, App&)> m_move_step;
     struct Observers;
     std::shared_ptr<Observers> m_observers;
     struct Internal;

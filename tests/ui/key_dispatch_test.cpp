@@ -11,18 +11,10 @@ namespace {
 
 using test::UiHarness;
 
-struct Refresh : UnitAction<Refresh> {
-    static constexpr std::string_view kName = "test::Refresh";
-};
-struct Search : UnitAction<Search> {
-    static constexpr std::string_view kName = "test::Search";
-};
-struct CloseMenu : UnitAction<CloseMenu> {
-    static constexpr std::string_view kName = "test::CloseMenu";
-};
-struct Quit : UnitAction<Quit> {
-    static constexpr std::string_view kName = "test::Quit";
-};
+using Refresh = NamedAction<"test::Refresh">;
+using Search = NamedAction<"test::Search">;
+using CloseMenu = NamedAction<"test::CloseMenu">;
+using Quit = NamedAction<"test::Quit">;
 
 // A root with a key context and listeners in both phases, and a focused text field inside.
 struct Fixture {

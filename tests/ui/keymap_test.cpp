@@ -8,27 +8,13 @@
 namespace tesk::ui {
 namespace {
 
-struct Search : UnitAction<Search> {
-    static constexpr std::string_view kName = "test::Search";
-};
-struct Refresh : UnitAction<Refresh> {
-    static constexpr std::string_view kName = "test::Refresh";
-};
-struct CloseMenu : UnitAction<CloseMenu> {
-    static constexpr std::string_view kName = "test::CloseMenu";
-};
-struct CloseDialog : UnitAction<CloseDialog> {
-    static constexpr std::string_view kName = "test::CloseDialog";
-};
-struct Cancel : UnitAction<Cancel> {
-    static constexpr std::string_view kName = "test::Cancel";
-};
-struct Goto : UnitAction<Goto> {
-    static constexpr std::string_view kName = "test::Goto";
-};
-struct GotoLine : UnitAction<GotoLine> {
-    static constexpr std::string_view kName = "test::GotoLine";
-};
+using Search = NamedAction<"test::Search">;
+using Refresh = NamedAction<"test::Refresh">;
+using CloseMenu = NamedAction<"test::CloseMenu">;
+using CloseDialog = NamedAction<"test::CloseDialog">;
+using Cancel = NamedAction<"test::Cancel">;
+using Goto = NamedAction<"test::Goto">;
+using GotoLine = NamedAction<"test::GotoLine">;
 
 std::vector<KeyBinding> bindings() {
     std::vector<KeyBinding> b;

@@ -5,12 +5,25 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include <fmt/format.h>
 
 namespace tesk::testing {
+namespace {
+
+// The process id an X server writes into its lock file.
+std::optional<int> lock_owner(const std::filesystem::path& lock) {
+    std::ifstream in(lock);
+    int pid = 0;
+    if (in >> pid) return pid;
+    return std::nullopt;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<XvfbDisplay>> XvfbDisplay::start() {
     auto environment = platform::Environment::inherit();
@@ -31,13 +44,18 @@ Result<std::unique_ptr<XvfbDisplay>> XvfbDisplay::start() {
                                          std::nullopt};
         auto process = platform::spawn_process(request);
         if (!process) return fail(process.error());
-        // Ready once its socket exists; an early exit means the number was taken meanwhile.
+        // Ready once its socket exists and the lock names our server: another test process may
+        // have taken the number meanwhile, and its server would answer on the same socket.
         bool ready = false;
-        for (int wait = 0; wait < 200 && !ready; ++wait) {
+        bool taken = false;
+        for (int wait = 0; wait < 200 && !ready && !taken; ++wait) {
             auto ended = platform::wait_process(*process, 0);
             if (ended && ended->has_value()) break;
-            ready = std::filesystem::exists(socket, ignored);
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (const auto owner = lock_owner(lock)) {
+                taken = *owner != process->pid;
+                ready = !taken && std::filesystem::exists(socket, ignored);
+            }
+            if (!ready && !taken) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         if (!ready) {
             platform::kill_process(*process);

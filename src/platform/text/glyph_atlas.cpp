@@ -40,6 +40,16 @@ std::optional<AtlasRegion> GlyphAtlas::place(int width, int height) {
     return AtlasRegion{0, m_shelves.back().y, width, height};
 }
 
+std::optional<AtlasRegion> GlyphAtlas::allocate(int width, int height) {
+    auto region = place(width, height);
+    while (!region && m_size < m_maximum_size) {
+        grow();
+        region = place(width, height);
+    }
+    if (!region) m_overflowed = true;
+    return region;
+}
+
 void GlyphAtlas::grow() {
     // Existing glyphs keep their place: the old image becomes the top-left quarter, and the
     // shelves widen into the new space.
@@ -82,15 +92,8 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(FaceId face, std::uint32_t glyph_id,
     const int width = static_cast<int>(bitmap.width);
     const int height = static_cast<int>(bitmap.rows);
     if (width > 0 && height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        auto region = place(width, height);
-        while (!region && m_size < m_maximum_size) {
-            grow();
-            region = place(width, height);
-        }
-        if (!region) {
-            m_overflowed = true;
-            return std::nullopt;
-        }
+        auto region = allocate(width, height);
+        if (!region) return std::nullopt;
         for (int row = 0; row < height; ++row) {
             const auto* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
             std::memcpy(&m_pixels[static_cast<std::size_t>(region->y + row) * static_cast<std::size_t>(m_size) +
@@ -175,15 +178,8 @@ std::optional<AtlasGlyph> GlyphAtlas::line(const ui::ShapedLine& line, float siz
     const int width = right - left;
     const int height = top - bottom;
     if (width + 1 > m_maximum_size || height + 1 > m_maximum_size) return std::nullopt;
-    auto region = place(width, height);
-    while (!region && m_size < m_maximum_size) {
-        grow();
-        region = place(width, height);
-    }
-    if (!region) {
-        m_overflowed = true;
-        return std::nullopt;
-    }
+    auto region = allocate(width, height);
+    if (!region) return std::nullopt;
     const auto stride = static_cast<std::size_t>(m_size);
     for (const auto& p : placed) {
         const int dx = region->x + p.x - left;

@@ -71,6 +71,8 @@ private:
         int y = 0, height = 0, next_x = 0;
     };
     std::optional<AtlasRegion> place(int width, int height);
+    // Places the image, growing the atlas as far as it may; a full atlas is marked overflowed.
+    std::optional<AtlasRegion> allocate(int width, int height);
     void mark_dirty(const AtlasRegion& region);
     void grow();
 

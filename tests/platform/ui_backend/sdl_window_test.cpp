@@ -201,6 +201,33 @@ TEST_F(SdlWindowTest, CaptionDragMovesTheWindowThroughTheMoveHook) {
     EXPECT_TRUE(pump_until([&] { return m_window->is_maximized(); }));
 }
 
+TEST_F(SdlWindowTest, BordersResizeTheWindowDownToItsMinimumSize) {
+    open(Bounds::from_xywh(100, 100, 640, 480));
+    ASSERT_TRUE(pump_until([&] { return m_window->bounds().origin == (ui::Point{100, 100}); }));
+    // The bottom-right corner, dragged outwards, then the left edge dragged far inwards.
+    m_input->move_pointer(100 + 638, 100 + 478);
+    settle();
+    m_input->button(1, true);
+    settle();
+    m_input->move_pointer(100 + 738, 100 + 528);
+    settle();
+    m_input->button(1, false);
+    EXPECT_TRUE(pump_until([&] { return m_window->bounds() == Bounds::from_xywh(100, 100, 740, 530); }))
+        << m_window->bounds().size.width << "x" << m_window->bounds().size.height;
+    m_input->move_pointer(101, 300);
+    settle();
+    m_input->button(1, true);
+    settle();
+    m_input->move_pointer(1500, 300);
+    settle();
+    m_input->button(1, false);
+    // The minimum width of 200 holds; the right edge stays where it was.
+    EXPECT_TRUE(pump_until([&] { return m_window->bounds() == Bounds::from_xywh(640, 100, 200, 530); }))
+        << m_window->bounds().origin.x << " " << m_window->bounds().size.width;
+    EXPECT_EQ(m_window->window_bounds().restore, Bounds::from_xywh(640, 100, 200, 530));
+    EXPECT_TRUE(m_handler.of_type<ui::MouseDownEvent>().empty()) << "border presses stay with the window";
+}
+
 TEST_F(SdlWindowTest, CaptionButtonsActOnReleaseOverTheSameArea) {
     open(Bounds::from_xywh(100, 100, 640, 480));
     ASSERT_TRUE(pump_until([&] { return m_window->bounds().origin == (ui::Point{100, 100}); }));

@@ -411,7 +411,11 @@ public:
         ScrollHandle handle;
         if (n.scroll_handle) handle = *n.scroll_handle;
         else if (n.id) handle = m_w.scroll_state_for(GlobalElementId{m_in.id_path});
-        else handle = m_in.anonymous_scroll[key];
+        else {
+            auto& slot = m_in.anonymous_scroll[key];
+            slot.second = m_in.frame_number;
+            handle = slot.first;
+        }
         auto& st = handle.state();
         if (n.kind != NodeKind::UniformList) {
             st.viewport = b;
@@ -562,6 +566,7 @@ void Window::draw() {
     m_last = std::move(m_next);
     // Element state not asked for during this frame or the one before is dropped.
     std::erase_if(in.states, [&](const auto& kv) { return kv.second.frame + 1 < in.frame_number; });
+    std::erase_if(in.anonymous_scroll, [&](const auto& kv) { return kv.second.second + 1 < in.frame_number; });
     m_app.text_layouter().end_frame();
     update_hover();
     m_platform->present(m_last->scene);

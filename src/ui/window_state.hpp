@@ -28,7 +28,8 @@ struct Window::Internal {
         std::uint64_t frame = 0;
     };
     std::unordered_map<GlobalElementId, State, GlobalElementIdHash> states;
-    std::unordered_map<std::uint64_t, ScrollHandle> anonymous_scroll;  // scroll containers without id or handle
+    // Scroll containers without id or handle, by their place in the tree, with the frame that last used them.
+    std::unordered_map<std::uint64_t, std::pair<ScrollHandle, std::uint64_t>> anonymous_scroll;
 
     std::unordered_set<std::uint64_t> hovered;  // hitbox keys under the pointer
     std::optional<std::unordered_set<std::uint64_t>> captured;

@@ -11,6 +11,8 @@ namespace {
 
 namespace text = tesk::domain::text;
 
+thread_local const GitCommandObserver* t_observer = nullptr;
+
 platform::Environment git_environment() {
     auto env = platform::Environment::inherit();
     env.set("GIT_TERMINAL_PROMPT", "0");
@@ -41,7 +43,10 @@ std::vector<std::string> git_arguments(const std::filesystem::path& dir, const s
     return all;
 }
 
+void observe_git_commands(const GitCommandObserver* observer) { t_observer = observer; }
+
 Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    if (t_observer != nullptr) (*t_observer)(dir, args);
     platform::ProcessRequest request;
     request.program = "git";
     request.arguments = git_arguments(dir, args);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ std::string git_stdout_text(const GitOutput& output);
 
 // Standard error decoded and trimmed, or "Git exited with exit code: N" when that is empty.
 std::string git_error_text(const GitOutput& output);
+
+// Sees the directory and caller arguments of every git_command on the calling thread (benchmarks
+// replay a reader's exact runs with it). Null stops observing.
+using GitCommandObserver = std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>;
+void observe_git_commands(const GitCommandObserver* observer);
 
 // The full argument vector and environment changes, exposed for tests and benchmarks.
 std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args);

@@ -1,10 +1,129 @@
 #include "infrastructure/git_cli/history_reader.hpp"
 
-namespace tesk::infrastructure::git_cli {
+#include <fmt/format.h>
 
-Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot&, std::uint64_t, std::uint64_t,
-                                              const domain::HistoryFilter&) {
-    return fail("Reading history is not available yet");
+#include <limits>
+
+#include "domain/history/hash_query.hpp"
+#include "domain/history/history_filter_validation.hpp"
+#include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/log_record_parser.hpp"
+
+namespace tesk::infrastructure::git_cli {
+namespace {
+
+using domain::trim_filter_text;
+
+// Where the walk starts: an id from the snapshot, "--all", or nothing at all.
+enum class StartKind { All, Commit, Nothing };
+
+struct WalkStart {
+    StartKind kind = StartKind::All;
+    std::string commit;
+};
+
+WalkStart walk_start(const domain::RepositorySnapshot& snapshot, const std::optional<std::string>& reference) {
+    if (!reference) return {StartKind::All, {}};
+    if (*reference == "HEAD") {
+        if (!snapshot.head) return {StartKind::Nothing, {}};
+        return {StartKind::Commit, *snapshot.head};
+    }
+    for (const auto& entry : snapshot.references) {
+        if (entry.name != *reference) continue;
+        if (!entry.commit) return {StartKind::Nothing, {}};
+        return {StartKind::Commit, *entry.commit};
+    }
+    return {StartKind::Nothing, {}};
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+}  // namespace
+
+Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
+                                                std::uint64_t limit, const domain::HistoryFilter& filter) {
+    // 1. and 2. An invalid filter or an impossible limit never reaches Git.
+    if (auto valid = domain::validate_history_filter(filter); !valid) return fail(valid.error());
+    if (limit == std::numeric_limits<std::uint64_t>::max()) return fail("History limit overflow");
+    const std::uint64_t fetch = limit + 1;
+
+    // 3. The fixed part; literal pathspecs is a global option and goes before the command.
+    LogQuery query;
+    auto& args = query.arguments;
+    args = {"--literal-pathspecs",
+            "log",
+            "--topo-order",
+            "--no-show-signature",
+            "--no-notes",
+            "--no-decorate",
+            "--no-color",
+            "--encoding=UTF-8",
+            "-z",
+            "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%s",
+            "--fixed-strings",
+            "--regexp-ignore-case"};
+
+    // 4. The start of the walk.
+    const WalkStart start = walk_start(snapshot, filter.reference);
+    if (start.kind == StartKind::Nothing) return std::optional<LogQuery>();
+    args.push_back(start.kind == StartKind::All ? std::string("--all") : start.commit);
+
+    // 5. and 6. An id-prefix search lists the whole walk and is cut after parsing.
+    const std::string_view q = trim_filter_text(filter.query);
+    if (const auto prefix = domain::hash_query_prefix(q)) {
+        query.hash_prefix = ascii_lower(*prefix);
+    } else {
+        args.push_back(fmt::format("--max-count={}", fetch));
+        if (skip != 0) args.push_back(fmt::format("--skip={}", skip));
+        if (!q.empty()) args.push_back(fmt::format("--grep={}", q));
+    }
+
+    // 7. Author and whole-day dates; since tests every commit instead of ending the walk.
+    const std::string_view author = trim_filter_text(filter.author);
+    const std::string_view since = trim_filter_text(filter.since);
+    const std::string_view until = trim_filter_text(filter.until);
+    if (!author.empty()) args.push_back(fmt::format("--author={}", author));
+    if (!since.empty()) args.push_back(fmt::format("--since-as-filter={}T00:00:00", since));
+    if (!until.empty()) args.push_back(fmt::format("--until={}T23:59:59", until));
+
+    // 8. The path, always after "--".
+    args.emplace_back("--");
+    const std::string_view path = trim_filter_text(filter.path);
+    if (!path.empty()) args.emplace_back(path);
+    return std::optional<LogQuery>(std::move(query));
+}
+
+Result<domain::HistoryPage> history_page_from_log(std::string_view log_output,
+                                                  const std::optional<std::string>& hash_prefix,
+                                                  std::uint64_t skip, std::uint64_t limit) {
+    std::optional<HashPrefixWindow> window;
+    if (hash_prefix) window = HashPrefixWindow{*hash_prefix, skip, limit + 1};
+    auto commits = parse_log_output(log_output, window);
+    if (!commits) return fail(commits.error());
+    domain::HistoryPage page;
+    page.commits = std::move(*commits);
+    if (page.commits.size() > limit) {
+        page.commits.resize(static_cast<std::size_t>(limit));
+        page.has_more = true;
+    }
+    return page;
+}
+
+Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
+                                              std::uint64_t limit, const domain::HistoryFilter& filter) {
+    auto query = build_log_query(snapshot, skip, limit, filter);
+    if (!query) return fail(query.error());
+    if (!*query) return domain::HistoryPage{};
+    auto output = git_command(snapshot.root, (*query)->arguments);
+    if (!output) return fail(output.error());
+    if (output->status != 0) return fail(git_error_text(*output));
+    return history_page_from_log(output->stdout_bytes, (*query)->hash_prefix, skip, limit);
 }
 
 Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot& snapshot, std::uint64_t limit) {

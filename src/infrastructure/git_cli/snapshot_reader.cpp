@@ -1,9 +1,164 @@
 #include "infrastructure/git_cli/snapshot_reader.hpp"
 
-namespace tesk::infrastructure::git_cli {
+#include <fmt/format.h>
 
-Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path&) {
-    return fail("Reading repositories is not available yet");
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "domain/text/whitespace.hpp"
+#include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/index_entries.hpp"
+#include "infrastructure/git_cli/operation_markers.hpp"
+#include "infrastructure/git_cli/reference_lines.hpp"
+#include "infrastructure/git_cli/remotes/remote_status.hpp"
+
+namespace tesk::infrastructure::git_cli {
+namespace {
+
+using domain::Reference;
+using domain::RepositorySnapshot;
+
+// As run_git, but standard output stays raw bytes (only trailing CR and LF removed). Used for the
+// paths git prints: on this system a path is bytes, and a folder name that is not UTF-8 must still
+// reach the next git run and the file system unchanged.
+Result<std::string> run_git_path_text(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    auto output = git_command(dir, args);
+    if (!output) return fail(std::move(output.error()));
+    if (output->status != 0) return fail(git_error_text(*output));
+    output->stdout_bytes.resize(domain::text::trim_trailing_line_ends(output->stdout_bytes).size());
+    return std::move(output->stdout_bytes);
+}
+
+// Whether a marker path exists. A path that exists counts even when it cannot be opened; only "not
+// found" means absent.
+Result<bool> marker_exists(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return false;
+        return fail(fmt::format("Cannot check Git state: {}", error.message()));
+    }
+    return status.type() != std::filesystem::file_type::not_found;
+}
+
+// The todo file of the sequencer; a file that is missing or unreadable reads as empty.
+std::string read_todo(const std::filesystem::path& sequencer) {
+    std::ifstream file(sequencer / "todo", std::ios::binary);
+    if (!file) return {};
+    std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return {};
+    return contents;
+}
+
+// The commit a reference resolves to; only a tag of a tag needs another git run.
+Result<std::optional<std::string>> reference_commit(const std::filesystem::path& root, const ReferenceLine& line) {
+    switch (peel_rule(line)) {
+        case PeelRule::Object:
+            return std::optional<std::string>(line.object);
+        case PeelRule::PeeledObject:
+            return std::optional<std::string>(line.peeled_object);
+        case PeelRule::AskGit:
+            return run_git_optional(root, {"rev-parse", "--verify", "--quiet", line.name + "^{commit}"});
+        case PeelRule::None:
+            break;
+    }
+    return std::optional<std::string>();
+}
+
+Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listing) {
+    auto lines = parse_reference_lines(listing);
+    if (!lines) return fail(std::move(lines.error()));
+    snapshot.references.reserve(lines->size());
+    for (auto& line : *lines) {
+        auto commit = reference_commit(snapshot.root, line);
+        if (!commit) return fail(std::move(commit.error()));
+        const ReferenceClass group = classify_reference(line.name, !line.symref.empty());
+        switch (group.group) {
+            case ReferenceGroup::LocalBranch:
+                snapshot.local_branches.emplace_back(group.short_name);
+                break;
+            case ReferenceGroup::RemoteBranch:
+                snapshot.remote_branches.emplace_back(group.short_name);
+                break;
+            case ReferenceGroup::Tag:
+                snapshot.tags.emplace_back(group.short_name);
+                break;
+            case ReferenceGroup::Other:
+                break;
+        }
+        snapshot.references.push_back(
+            Reference{std::move(line.name), std::move(line.object), std::move(line.symref), std::move(*commit)});
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) {
+    RepositorySnapshot snapshot;
+
+    // 1. The root; every later run uses it.
+    auto root = run_git_path_text(directory, {"rev-parse", "--show-toplevel"});
+    if (!root) return fail(std::move(root.error()));
+    snapshot.root = std::move(*root);
+
+    // 2. The current branch; no value means a detached HEAD.
+    auto branch = run_git_optional(snapshot.root, {"symbolic-ref", "--quiet", "HEAD"});
+    if (!branch) return fail(std::move(branch.error()));
+    if (*branch) snapshot.branch = branch_short_name(**branch);
+
+    // 3. The HEAD commit; no value means an unborn branch.
+    auto head = run_git_optional(snapshot.root, {"rev-parse", "--verify", "--quiet", "HEAD"});
+    if (!head) return fail(std::move(head.error()));
+    snapshot.head = std::move(*head);
+
+    // 4. Every reference; parsed after the index and operation reads, whose errors come first.
+    auto listing = run_git(snapshot.root, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)});
+    if (!listing) return fail(std::move(listing.error()));
+
+    // 5. Conflicted paths.
+    auto conflicts = read_conflicted_paths(snapshot.root);
+    if (!conflicts) return fail(std::move(conflicts.error()));
+
+    // 6. The operation in progress; conflicts without one are a conflicted index.
+    auto kind = read_operation_state(snapshot.root);
+    if (!kind) return fail(std::move(kind.error()));
+    if (*kind) {
+        snapshot.operation = domain::OperationState{std::move(**kind), std::move(*conflicts)};
+    } else if (!conflicts->empty()) {
+        snapshot.operation = domain::OperationState{"index", std::move(*conflicts)};
+    }
+
+    // 7. References, each with the commit it resolves to.
+    if (auto added = add_references(snapshot, *listing); !added) return fail(std::move(added.error()));
+
+    // 8. Remotes and upstream; problems there leave them empty and never fail the read.
+    read_remote_status(snapshot);
+    return snapshot;
+}
+
+Result<std::vector<std::string>> read_conflicted_paths(const std::filesystem::path& directory) {
+    auto output = git_command(directory, {"ls-files", "--unmerged", "-z"});
+    if (!output) return fail(std::move(output.error()));
+    if (output->status != 0) return fail(git_error_text(*output));
+    return parse_unmerged_paths(output->stdout_bytes);
+}
+
+Result<std::optional<std::string>> read_operation_state(const std::filesystem::path& directory) {
+    auto text = run_git_path_text(directory, operation_marker_arguments());
+    if (!text) return fail(std::move(text.error()));
+    auto paths = parse_marker_paths(*text);
+    if (!paths) return fail(std::move(paths.error()));
+    for (std::size_t i = 0; i < kOperationMarkers.size(); ++i) {
+        auto exists = marker_exists((*paths)[i]);
+        if (!exists) return fail(std::move(exists.error()));
+        if (!*exists) continue;
+        const std::string_view kind = kOperationMarkers[i].kind;
+        if (!kind.empty()) return std::optional<std::string>(kind);
+        return std::optional<std::string>(sequencer_kind(read_todo((*paths)[i])));
+    }
+    return std::optional<std::string>();
 }
 
 }  // namespace tesk::infrastructure::git_cli

@@ -1,8 +1,13 @@
 #pragma once
+// The configured remotes with a fingerprint of their destinations, and the current branch's
+// upstream with its ahead and behind counts.
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "domain/repository/snapshot.hpp"
 #include "domain/result.hpp"
@@ -17,6 +22,19 @@ struct RemoteRecord {
 // Fills remote_names, remotes and upstream; needs root, branch, head and references. Never fails.
 void read_remote_status(domain::RepositorySnapshot& snapshot);
 
+// The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
+// is always "Cannot read Git remote configuration.".
 Result<RemoteRecord> read_remote_record(const std::filesystem::path& root, const std::string& name);
+
+// Standard output of git as raw bytes. A failure to start, a non-zero exit or output that is only
+// ASCII white space all give "Cannot read Git remote configuration." (git's own text is not shown).
+Result<std::string> read_remote_config(const std::filesystem::path& directory, const std::vector<std::string>& args);
+
+// SHA-256 over both listings, each preceded by its length as 8 big-endian bytes, in lower-case hex.
+std::string remote_fingerprint(std::string_view fetch_listing, std::string_view push_listing);
+
+// Consumes the next word and reads it as an unsigned 64-bit decimal number with an optional
+// leading "+". No word, a sign alone, any other character or an overflow is an error.
+Result<std::uint64_t> parse_count(std::span<const std::string_view>& words);
 
 }  // namespace tesk::infrastructure::git_cli

@@ -1,0 +1,148 @@
+#include "infrastructure/git_cli/remotes/remote_status.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "domain/repository/snapshot_compare.hpp"
+#include "domain/text/lines.hpp"
+#include "domain/text/whitespace.hpp"
+#include "infrastructure/git_cli/git_runner.hpp"
+#include "platform/crypto/sha256.hpp"
+
+namespace tesk::infrastructure::git_cli {
+namespace {
+
+namespace text = tesk::domain::text;
+
+constexpr std::string_view kUnreadableRemote = "Cannot read Git remote configuration.";
+constexpr std::string_view kHeads = "refs/heads/";
+
+void append_length(platform::Sha256& hash, std::uint64_t length) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[bytes.size() - 1 - i] = static_cast<std::uint8_t>(length >> (8 * i));
+    }
+    hash.update(bytes);
+}
+
+// The upstream of the current branch, or nothing whenever any part of it is missing or odd.
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot) {
+    if (snapshot.remote_names.empty() || !snapshot.branch || !snapshot.head) return std::nullopt;
+    const std::string& branch = *snapshot.branch;
+
+    // 1-2. The configured remote and merge value.
+    auto remote = run_git_optional(snapshot.root, {"config", "--get-all", fmt::format("branch.{}.remote", branch)});
+    if (!remote || !*remote) return std::nullopt;
+    auto merge = run_git_optional(snapshot.root, {"config", "--get-all", fmt::format("branch.{}.merge", branch)});
+    if (!merge || !*merge) return std::nullopt;
+
+    // 3. Only a branch can be an upstream.
+    const std::string& merge_value = **merge;
+    if (merge_value.size() <= 10 || !merge_value.starts_with(kHeads)) return std::nullopt;
+    const std::string upstream_branch = merge_value.substr(kHeads.size());
+
+    // 4. A key with several values prints several lines and so never names a remote.
+    const std::string& remote_name = **remote;
+    if (std::find(snapshot.remote_names.begin(), snapshot.remote_names.end(), remote_name) ==
+        snapshot.remote_names.end()) {
+        return std::nullopt;
+    }
+
+    // 5. Names git would read as an option or as HEAD.
+    if (upstream_branch.starts_with('-') || upstream_branch == "HEAD") return std::nullopt;
+
+    // 6. The tracking reference, fetched at least once.
+    const auto* tracking = domain::find_tracking_reference(
+        snapshot.references, fmt::format("refs/remotes/{}/{}", remote_name, upstream_branch));
+    if (tracking == nullptr) return std::nullopt;
+
+    // 7-8. Both counts from one run.
+    auto counts = run_git(snapshot.root, {"rev-list", "--left-right", "--count",
+                                          fmt::format("{}...{}", *snapshot.head, tracking->object), "--"});
+    if (!counts) return std::nullopt;
+    const auto words = text::split_unicode_whitespace(*counts);
+    std::span<const std::string_view> cursor(words);
+    auto ahead = parse_count(cursor);
+    if (!ahead) return std::nullopt;
+    auto behind = parse_count(cursor);
+    if (!behind) return std::nullopt;
+
+    // 9.
+    return domain::UpstreamStatus{remote_name, upstream_branch, *ahead, *behind};
+}
+
+}  // namespace
+
+Result<std::string> read_remote_config(const std::filesystem::path& directory,
+                                       const std::vector<std::string>& args) {
+    auto output = git_command(directory, args);
+    if (!output || output->status != 0 || text::trim_ascii(output->stdout_bytes).empty()) {
+        return fail(std::string(kUnreadableRemote));
+    }
+    return std::move(output->stdout_bytes);
+}
+
+std::string remote_fingerprint(std::string_view fetch_listing, std::string_view push_listing) {
+    platform::Sha256 hash;
+    append_length(hash, fetch_listing.size());
+    hash.update(fetch_listing);
+    append_length(hash, push_listing.size());
+    hash.update(push_listing);
+    return platform::to_hex(hash.finish());
+}
+
+Result<RemoteRecord> read_remote_record(const std::filesystem::path& root, const std::string& name) {
+    // 1. A remote needs a URL of its own; a push URL alone is not enough.
+    auto urls = run_git(root, {"config", "--get-all", fmt::format("remote.{}.url", name)});
+    if (!urls || text::trim_unicode(*urls).empty()) return fail(std::string(kUnreadableRemote));
+
+    // 2-3. The listings exactly as git prints them.
+    auto fetch = read_remote_config(root, {"remote", "get-url", "--all", "--", name});
+    if (!fetch) return fail(std::move(fetch.error()));
+    auto push = read_remote_config(root, {"remote", "get-url", "--push", "--all", "--", name});
+    if (!push) return fail(std::move(push.error()));
+
+    // 4-5.
+    const auto push_count = static_cast<std::uint64_t>(std::count(push->begin(), push->end(), '\n'));
+    return RemoteRecord{remote_fingerprint(*fetch, *push), push_count};
+}
+
+void read_remote_status(domain::RepositorySnapshot& snapshot) {
+    // 1. Without the list there are no remotes and no upstream.
+    auto listing = run_git(snapshot.root, {"remote"});
+    if (!listing) return;
+
+    // 2. A remote whose URLs cannot be read is left out altogether.
+    for (const std::string_view line : text::split_lines(*listing)) {
+        std::string name(line);
+        auto record = read_remote_record(snapshot.root, name);
+        if (!record) continue;
+        snapshot.remote_names.push_back(name);
+        snapshot.remotes.push_back(domain::Remote{std::move(name), std::move(record->fingerprint)});
+    }
+
+    // 3.
+    snapshot.upstream = read_upstream(snapshot);
+}
+
+Result<std::uint64_t> parse_count(std::span<const std::string_view>& words) {
+    if (words.empty()) return fail("Missing Git count");
+    std::string_view word = words.front();
+    words = words.subspan(1);
+    if (word.starts_with('+')) word.remove_prefix(1);
+    if (word.empty()) return fail("Invalid Git count");
+    std::uint64_t value = 0;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    for (const char c : word) {
+        if (c < '0' || c > '9') return fail("Invalid Git count");
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (kMax - digit) / 10) return fail("Invalid Git count");
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace tesk::infrastructure::git_cli

@@ -1,0 +1,176 @@
+#include "infrastructure/git_cli/log_record_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tesk::infrastructure::git_cli {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kA(40, 'a');
+const std::string kB(40, 'b');
+const std::string kC = "0123456789abcdef0123456789abcdef01234567";
+const std::string kLong(64, 'e');
+
+std::string record(const std::string& id, const std::string& parents, const std::string& name = "Ann",
+                   const std::string& email = "ann@example.com", const std::string& date = "2024-01-01T00:00:00+00:00",
+                   const std::string& subject = "Subject") {
+    return id + '\0' + parents + '\0' + name + '\0' + email + '\0' + date + '\0' + subject + '\0';
+}
+
+struct OutputCase {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> error;
+    std::size_t commits = 0;
+};
+
+class ParseLogOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ParseLogOutput, RecordsOrTheFirstError) {
+    const auto& c = GetParam();
+    const auto parsed = parse_log_output(c.bytes);
+    if (c.error) {
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error(), *c.error);
+    } else {
+        ASSERT_TRUE(parsed) << parsed.error();
+        EXPECT_EQ(parsed->size(), c.commits);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseLogOutput,
+    ::testing::Values(
+        OutputCase{"Empty", "", std::nullopt, 0},
+        OutputCase{"OneRecord", record(kA, ""), std::nullopt, 1},
+        OutputCase{"ThreeRecords", record(kA, kB) + record(kB, kC) + record(kC, ""), std::nullopt, 3},
+        OutputCase{"LoneNul", "\0"s, "Invalid Git log record field count"},
+        OutputCase{"OneField", kA + '\0', "Invalid Git log record field count"},
+        OutputCase{"SevenFields", record(kA, "") + "x\0"s, "Invalid Git log record field count"},
+        OutputCase{"NoFinalNul", record(kA, "").substr(0, record(kA, "").size() - 1), "Incomplete Git log record"},
+        OutputCase{"TextWithoutNul", "hello", "Incomplete Git log record"},
+        OutputCase{"ShortHash", record(kA.substr(1), ""), "Invalid Git commit hash"},
+        OutputCase{"NonHexHash", record(std::string(39, 'a') + "g", ""), "Invalid Git commit hash"},
+        OutputCase{"NonAsciiHash", record(std::string(38, 'a') + "\xC3\xA9", ""), "Invalid Git commit hash"},
+        OutputCase{"EmptyHash", record("", ""), "Invalid Git commit hash"},
+        OutputCase{"Sha256Ids", record(kLong, kLong), std::nullopt, 1},
+        OutputCase{"ShortParent", record(kA, kB.substr(2)), "Invalid Git parent hash"},
+        OutputCase{"BadSecondParent", record(kA, kB + " xyz"), "Invalid Git parent hash"},
+        // The field count is checked before any record, and records in order.
+        OutputCase{"CountBeforeRecords", record("bad", "") + "x\0"s, "Invalid Git log record field count"},
+        OutputCase{"FirstBadRecordWins", record(kA, "") + record("bad", "bad") + record(kA, "bad"),
+                   "Invalid Git commit hash"},
+        OutputCase{"ParentAfterGoodHash", record(kA, "bad") + record("bad", ""), "Invalid Git parent hash"}),
+    [](const ::testing::TestParamInfo<OutputCase>& p) { return std::string(p.param.name); });
+
+TEST(ParseCommitRecord, FieldsInLogOrder) {
+    const auto commit = parse_commit_record({kA, kB + " " + kC, "Zoë Ångström", "zoe@example.com",
+                                             "2024-05-01T13:45:10+02:00", "  Fix ünïcode  "});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_EQ(commit->id, kA);
+    EXPECT_EQ(commit->parents, (std::vector<std::string>{kB, kC}));
+    EXPECT_EQ(commit->author_name, "Zoë Ångström");
+    EXPECT_EQ(commit->author_email, "zoe@example.com");
+    EXPECT_EQ(commit->author_date, "2024-05-01T13:45:10+02:00");
+    EXPECT_EQ(commit->subject, "  Fix ünïcode  ");  // nothing trimmed
+}
+
+TEST(ParseCommitRecord, RootCommitAndEmptySubject) {
+    const auto commit = parse_commit_record({kA, "", "", "", "", ""});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_TRUE(commit->parents.empty());
+    EXPECT_EQ(commit->subject, "");
+}
+
+TEST(ParseCommitRecord, ParentsSplitAtAnyRunOfUnicodeWhiteSpace) {
+    const auto commit = parse_commit_record({kA, " " + kB + "\t\n " + kC + "\xC2\xA0" + kA + " ", "", "", "", ""});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_EQ(commit->parents, (std::vector<std::string>{kB, kC, kA}));
+}
+
+TEST(ParseCommitRecord, UpperCaseIdsAreAccepted) {
+    const std::string upper(40, 'A');
+    const auto commit = parse_commit_record({upper, upper, "", "", "", ""});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_EQ(commit->id, upper);
+}
+
+TEST(ParseCommitRecord, InvalidBytesBecomeReplacementCharacters) {
+    const auto commit = parse_commit_record({kA, "", "Bj\xF6rn", "b\xFF@x", "2024", "caf\xE9 \xC3"});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_EQ(commit->author_name, "Bj\xEF\xBF\xBDrn");
+    EXPECT_EQ(commit->author_email, "b\xEF\xBF\xBD@x");
+    EXPECT_EQ(commit->subject, "caf\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
+TEST(ParseCommitRecord, ParentFieldThatIsNotUtf8) {
+    const auto commit = parse_commit_record({kA, kB + "\xFF", "", "", "", ""});
+    ASSERT_FALSE(commit);
+    EXPECT_EQ(commit.error(), "Invalid Git parent hash");
+}
+
+std::vector<domain::Commit> commits_with_ids(const std::vector<std::string>& ids) {
+    std::vector<domain::Commit> commits;
+    for (const auto& id : ids) {
+        domain::Commit commit;
+        commit.id = id;
+        commits.push_back(std::move(commit));
+    }
+    return commits;
+}
+
+std::vector<std::string> ids_of(const std::vector<domain::Commit>& commits) {
+    std::vector<std::string> ids;
+    for (const auto& c : commits) ids.push_back(c.id);
+    return ids;
+}
+
+struct PrefixCase {
+    const char* name;
+    std::string prefix;
+    std::uint64_t skip;
+    std::uint64_t take;
+    std::vector<std::string> expected;
+};
+
+TEST(FilterCommitsByHashPrefix, SkipThenTakeAmongMatches) {
+    const std::string a1 = "ab" + std::string(38, '1');
+    const std::string a2 = "ab" + std::string(38, '2');
+    const std::string a3 = "ab" + std::string(38, '3');
+    const std::string other = "cd" + std::string(38, '1');
+    const std::vector<std::string> all{a1, other, a2, a3};
+    const PrefixCase cases[] = {
+        {"AllMatches", "ab", 0, 10, {a1, a2, a3}},
+        {"Skip", "ab", 1, 10, {a2, a3}},
+        {"Take", "ab", 0, 2, {a1, a2}},
+        {"SkipAndTake", "ab", 1, 1, {a2}},
+        {"SkipPastAll", "ab", 3, 10, {}},
+        {"TakeNothing", "ab", 0, 0, {}},
+        {"EmptyPrefixMatchesAll", "", 0, 10, all},
+        {"CaseSensitive", "AB", 0, 10, {}},
+        {"WholeId", a3, 0, 10, {a3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ids_of(filter_commits_by_hash_prefix(commits_with_ids(all), c.prefix, c.skip, c.take)), c.expected)
+            << c.name;
+        // The parser applies the same window to raw records without building the others.
+        std::string bytes;
+        for (const auto& id : all) bytes += record(id, "");
+        const auto parsed = parse_log_output(bytes, HashPrefixWindow{c.prefix, c.skip, c.take});
+        ASSERT_TRUE(parsed) << parsed.error();
+        EXPECT_EQ(ids_of(*parsed), c.expected) << c.name;
+    }
+}
+
+TEST(ParseLogOutput, WindowStillChecksRecordsAfterThePage) {
+    const auto parsed = parse_log_output(record(kA, "") + record("zz", ""), HashPrefixWindow{"a", 0, 1});
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(), "Invalid Git commit hash");
+}
+
+}  // namespace
+}  // namespace tesk::infrastructure::git_cli

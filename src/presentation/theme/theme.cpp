@@ -5,15 +5,6 @@
 
 namespace tesk::presentation::theme {
 
-namespace {
-
-ThemeColor opaque(std::uint32_t rgb) {
-    return ThemeColor{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                      static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
-}
-
-}  // namespace
-
 Theme theme_by_name(std::optional<std::string_view> name, std::uint8_t default_index) {
     if (name) {
         const auto found = std::ranges::find(BUILTIN_THEMES, *name, &Theme::name);
@@ -25,14 +16,14 @@ Theme theme_by_name(std::optional<std::string_view> name, std::uint8_t default_i
 
 ThemeColors theme_colors(const Theme& theme) {
     ThemeColors colors;
-    for (std::size_t i = 0; i < theme.accents.size(); ++i) colors.accents[i] = opaque(theme.accents[i]);
-    colors.background = opaque(theme.background);
-    colors.panel = opaque(theme.panel);
-    colors.title_bar = opaque(theme.title_bar);
-    colors.border = opaque(theme.border);
-    colors.text = opaque(theme.text);
-    colors.muted_text = opaque(theme.muted_text);
-    colors.hover = opaque(theme.hover);
+    for (std::size_t i = 0; i < theme.accents.size(); ++i) colors.accents[i] = ui::rgb(theme.accents[i]);
+    colors.background = ui::rgb(theme.background);
+    colors.panel = ui::rgb(theme.panel);
+    colors.title_bar = ui::rgb(theme.title_bar);
+    colors.border = ui::rgb(theme.border);
+    colors.text = ui::rgb(theme.text);
+    colors.muted_text = ui::rgb(theme.muted_text);
+    colors.hover = ui::rgb(theme.hover);
     colors.accent = colors.accents[0];
     return colors;
 }

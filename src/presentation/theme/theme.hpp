@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "presentation/theme/theme_color.hpp"
+#include "ui/color.hpp"
 
 namespace tesk::presentation::theme {
 
@@ -28,15 +28,15 @@ struct Theme {
 
 // The runtime palette, always opaque; views apply their own alpha for tints.
 struct ThemeColors {
-    std::array<ThemeColor, 8> accents{};
-    ThemeColor background;
-    ThemeColor panel;
-    ThemeColor title_bar;
-    ThemeColor border;
-    ThemeColor text;
-    ThemeColor muted_text;
-    ThemeColor hover;
-    ThemeColor accent;  // a second copy of accent 0
+    std::array<ui::Rgba, 8> accents{};
+    ui::Rgba background;
+    ui::Rgba panel;
+    ui::Rgba title_bar;
+    ui::Rgba border;
+    ui::Rgba text;
+    ui::Rgba muted_text;
+    ui::Rgba hover;
+    ui::Rgba accent;  // a second copy of accent 0
 };
 
 // The fallback rows of theme_by_name.

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <system_error>
 
 #include "domain/text/whitespace.hpp"
@@ -42,13 +41,18 @@ Result<bool> marker_exists(const std::string& path) {
     return status.type() != std::filesystem::file_type::not_found;
 }
 
-// The todo file of the sequencer; a file that is missing or unreadable reads as empty.
+// The todo file of the sequencer; a file that is missing or unreadable (a directory, say) reads as
+// empty. C stdio, because a stream would throw on a read error.
 std::string read_todo(const std::filesystem::path& sequencer) {
-    std::ifstream file(sequencer / "todo", std::ios::binary);
-    if (!file) return {};
-    std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return {};
-    return contents;
+    std::FILE* file = std::fopen((sequencer / "todo").c_str(), "rb");
+    if (file == nullptr) return {};
+    std::string contents;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::string() : contents;
 }
 
 // The commit a reference resolves to; only a tag of a tag needs another git run.

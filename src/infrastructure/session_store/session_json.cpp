@@ -1,0 +1,619 @@
+#include "infrastructure/session_store/session_json.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "domain/text/utf8.hpp"
+
+namespace tesk::infrastructure::session_store {
+namespace {
+
+using domain::HistoryFilter;
+using domain::SessionState;
+using domain::WindowMode;
+using domain::WindowPlacement;
+namespace text = domain::text;
+
+constexpr std::array<std::string_view, 10> kStateKeys{
+    "highest_version", "repository", "recent_projects", "filter", "selected_commit",
+    "light_theme", "theme", "sidebar_visible", "filters_visible", "window"};
+constexpr std::array<std::string_view, 6> kFilterKeys{"reference", "query", "author", "since", "until", "path"};
+constexpr std::array<std::string_view, 5> kPlacementKeys{"x", "y", "width", "height", "mode"};
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// A path's bytes as text, when they are valid UTF-8 (on POSIX a file name is any bytes).
+std::optional<std::string> path_text(const std::filesystem::path& path) {
+    const std::string& native = path.native();
+    if (!text::is_valid_utf8(native)) return std::nullopt;
+    return native;
+}
+
+void write_string(std::string& out, std::string_view value) {
+    const std::string decoded = text::decode_utf8_lossy(value);
+    out.push_back('"');
+    for (const char c : decoded) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void write_optional_string(std::string& out, const std::optional<std::string>& value) {
+    if (value) {
+        write_string(out, *value);
+    } else {
+        out += "null";
+    }
+}
+
+void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+// The shortest decimal that reads back to the same float; a whole number keeps ".0".
+void write_float(std::string& out, float value) {
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const std::string_view digits(buffer.data(), ec == std::errc() ? static_cast<std::size_t>(end - buffer.data()) : 0);
+    out += digits;
+    if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+void write_key(std::string& out, std::string_view key, bool first) {
+    if (!first) out.push_back(',');
+    out.push_back('"');
+    out += key;
+    out += "\":";
+}
+
+void write_filter(std::string& out, const HistoryFilter& filter) {
+    out.push_back('{');
+    write_key(out, "reference", true);
+    write_optional_string(out, filter.reference);
+    const std::array<const std::string*, 5> texts{&filter.query, &filter.author, &filter.since, &filter.until,
+                                                  &filter.path};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        write_key(out, kFilterKeys[i + 1], false);
+        write_string(out, *texts[i]);
+    }
+    out.push_back('}');
+}
+
+bool placement_is_finite(const WindowPlacement& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.width) && std::isfinite(p.height);
+}
+
+void write_placement(std::string& out, const std::optional<WindowPlacement>& placement) {
+    // A coordinate that is not finite has no JSON number; null keeps the file readable.
+    if (!placement || !placement_is_finite(*placement)) {
+        out += "null";
+        return;
+    }
+    out.push_back('{');
+    const std::array<float, 4> numbers{placement->x, placement->y, placement->width, placement->height};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        write_key(out, kPlacementKeys[i], i == 0);
+        write_float(out, numbers[i]);
+    }
+    write_key(out, "mode", false);
+    write_string(out, domain::window_mode_name(placement->mode));
+    out.push_back('}');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+// Deeper nesting than this is refused, so a hostile file cannot exhaust the stack.
+constexpr int kMaxDepth = 128;
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+
+    Result<SessionState> document() {
+        auto state = read_state();
+        if (!state) return state;
+        skip_blanks();
+        if (m_pos != m_bytes.size()) return error("trailing characters");
+        return state;
+    }
+
+private:
+    using Field = std::function<Result<void>(std::size_t)>;
+
+    // Errors ----------------------------------------------------------------------------------
+
+    std::unexpected<std::string> error(std::string_view message) const {
+        std::size_t line = 1;
+        std::size_t line_start = 0;
+        const std::size_t end = std::min(m_pos, m_bytes.size());
+        for (std::size_t i = 0; i < end; ++i) {
+            if (m_bytes[i] == '\n') {
+                ++line;
+                line_start = i + 1;
+            }
+        }
+        return fail(fmt::format("{} at line {} column {}", message, line, end - line_start + 1));
+    }
+
+    // What the next value is, for a type error; reads nothing.
+    std::string unexpected_value() {
+        const std::size_t start = m_pos;
+        std::string description;
+        switch (peek()) {
+            case 'n': description = "null"; break;
+            case 't': description = "boolean `true`"; break;
+            case 'f': description = "boolean `false`"; break;
+            case '{': description = "map"; break;
+            case '[': description = "sequence"; break;
+            case '"': {
+                std::string value;
+                description = read_string(value) ? fmt::format("string \"{}\"", value) : "string";
+                break;
+            }
+            default: {
+                const auto number = read_number_text();
+                if (!number) {
+                    description = "value";
+                } else if (number->find_first_of(".eE") == std::string_view::npos) {
+                    description = fmt::format("integer `{}`", *number);
+                } else {
+                    description = fmt::format("floating point `{}`", *number);
+                }
+            }
+        }
+        m_pos = start;
+        return description;
+    }
+
+    std::unexpected<std::string> type_error(std::string_view expected) {
+        return error(fmt::format("invalid type: {}, expected {}", unexpected_value(), expected));
+    }
+
+    // Tokens ----------------------------------------------------------------------------------
+
+    char peek() const { return m_pos < m_bytes.size() ? m_bytes[m_pos] : '\0'; }
+    bool at_end() const { return m_pos >= m_bytes.size(); }
+
+    void skip_blanks() {
+        while (m_pos < m_bytes.size()) {
+            const char c = m_bytes[m_pos];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++m_pos;
+        }
+    }
+
+    // Skips blanks, then reports whether the next byte is `c` (consuming it).
+    bool consume(char c) {
+        skip_blanks();
+        if (peek() != c) return false;
+        ++m_pos;
+        return true;
+    }
+
+    // At the first byte of a value (blanks already skipped): is it the literal `word`?
+    bool literal(std::string_view word) {
+        if (m_bytes.substr(m_pos).starts_with(word)) {
+            m_pos += word.size();
+            return true;
+        }
+        return false;
+    }
+
+    Result<void> expect_value_start() {
+        skip_blanks();
+        if (at_end()) return error("EOF while parsing a value");
+        return {};
+    }
+
+    Result<void> read_hex4(std::uint32_t& out) {
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = peek();
+            std::uint32_t digit = 0;
+            if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+            else return error(at_end() ? "EOF while parsing a string" : "invalid escape");
+            out = out * 16 + digit;
+            ++m_pos;
+        }
+        return {};
+    }
+
+    Result<void> read_escape(std::string& out) {
+        const char c = peek();
+        ++m_pos;
+        switch (c) {
+            case '"': out.push_back('"'); return {};
+            case '\\': out.push_back('\\'); return {};
+            case '/': out.push_back('/'); return {};
+            case 'b': out.push_back('\b'); return {};
+            case 'f': out.push_back('\f'); return {};
+            case 'n': out.push_back('\n'); return {};
+            case 'r': out.push_back('\r'); return {};
+            case 't': out.push_back('\t'); return {};
+            case 'u': break;
+            default: --m_pos; return error(at_end() ? "EOF while parsing a string" : "invalid escape");
+        }
+        std::uint32_t unit = 0;
+        if (auto hex = read_hex4(unit); !hex) return hex;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return error("lone trailing surrogate in hex escape");
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (!m_bytes.substr(m_pos).starts_with("\\u")) return error("lone leading surrogate in hex escape");
+            m_pos += 2;
+            std::uint32_t low = 0;
+            if (auto hex = read_hex4(low); !hex) return hex;
+            if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape");
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+        text::append_utf8(out, static_cast<char32_t>(unit));
+        return {};
+    }
+
+    // At the opening quotation mark.
+    Result<void> read_string(std::string& out) {
+        out.clear();
+        ++m_pos;
+        std::size_t run = m_pos;
+        while (true) {
+            if (at_end()) return error("EOF while parsing a string");
+            const char c = m_bytes[m_pos];
+            if (c == '"' || c == '\\') {
+                const std::string_view raw = m_bytes.substr(run, m_pos - run);
+                if (!text::is_valid_utf8(raw)) return error("invalid unicode code point");
+                out += raw;
+                ++m_pos;
+                if (c == '"') return {};
+                if (auto escaped = read_escape(out); !escaped) return escaped;
+                run = m_pos;
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return error("control character (\\u0000-\\u001F) found while parsing a string");
+            }
+            ++m_pos;
+        }
+    }
+
+    // The text of a JSON number at the current position, checked against the grammar.
+    Result<std::string_view> read_number_text() {
+        const std::size_t start = m_pos;
+        const auto digits = [&] {
+            const std::size_t from = m_pos;
+            while (peek() >= '0' && peek() <= '9') ++m_pos;
+            return m_pos - from;
+        };
+        if (peek() == '-') ++m_pos;
+        if (peek() == '0') {
+            ++m_pos;
+        } else if (digits() == 0) {
+            m_pos = start;
+            return error("expected value");
+        }
+        if (peek() == '.') {
+            ++m_pos;
+            if (digits() == 0) return error("invalid number");
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++m_pos;
+            if (peek() == '+' || peek() == '-') ++m_pos;
+            if (digits() == 0) return error("invalid number");
+        }
+        return m_bytes.substr(start, m_pos - start);
+    }
+
+    // Skipping unknown values, at any depth up to the limit ------------------------------------
+
+    Result<void> enter() {
+        if (++m_depth > kMaxDepth) return error("recursion limit exceeded");
+        return {};
+    }
+    void leave() { --m_depth; }
+
+    Result<void> skip_value() {
+        if (auto start = expect_value_start(); !start) return start;
+        const char c = peek();
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            if (auto entered = enter(); !entered) return entered;
+            ++m_pos;
+            if (!consume(close)) {
+                std::string key;
+                do {
+                    if (c == '{') {
+                        skip_blanks();
+                        if (peek() != '"') return error("key must be a string");
+                        if (auto k = read_string(key); !k) return k;
+                        if (!consume(':')) return error("expected `:`");
+                    }
+                    if (auto v = skip_value(); !v) return v;
+                } while (consume(','));
+                if (!consume(close)) return error(c == '{' ? "expected `,` or `}`" : "expected `,` or `]`");
+            }
+            leave();
+            return {};
+        }
+        if (c == '"') {
+            std::string ignored;
+            return read_string(ignored);
+        }
+        if (literal("null") || literal("true") || literal("false")) return {};
+        auto number = read_number_text();
+        if (!number) return fail(number.error());
+        return {};
+    }
+
+    // Records ---------------------------------------------------------------------------------
+
+    // A record as an object of named members or an array of its values in key order. `field` reads
+    // the value of member i. Returns how many fields were given.
+    Result<std::size_t> read_record(std::span<const std::string_view> keys, std::string_view expecting,
+                                    std::optional<std::size_t> exact_length, const Field& field) {
+        if (auto start = expect_value_start(); !start) return fail(start.error());
+        const char open = peek();
+        if (open != '{' && open != '[') return type_error(expecting);
+        if (auto entered = enter(); !entered) return fail(entered.error());
+        ++m_pos;
+        std::size_t given = 0;
+        if (open == '[') {
+            if (!consume(']')) {
+                do {
+                    if (given == keys.size()) return error("invalid length, expected fewer elements in array");
+                    if (auto v = field(given); !v) return fail(v.error());
+                    ++given;
+                } while (consume(','));
+                if (!consume(']')) return error("expected `,` or `]`");
+            }
+            if (exact_length && given != *exact_length) {
+                return error(fmt::format("invalid length {}, expected {} with {} elements", given, expecting,
+                                         *exact_length));
+            }
+        } else {
+            std::uint32_t seen = 0;
+            if (!consume('}')) {
+                std::string key;
+                do {
+                    skip_blanks();
+                    if (peek() != '"') return error("key must be a string");
+                    if (auto k = read_string(key); !k) return fail(k.error());
+                    if (!consume(':')) return error("expected `:`");
+                    std::size_t index = 0;
+                    while (index < keys.size() && keys[index] != key) ++index;
+                    if (index == keys.size()) {
+                        if (auto v = skip_value(); !v) return fail(v.error());
+                        continue;
+                    }
+                    if ((seen & (1u << index)) != 0) return error(fmt::format("duplicate field `{}`", key));
+                    seen |= 1u << index;
+                    ++given;
+                    if (auto v = field(index); !v) return fail(v.error());
+                } while (consume(','));
+                if (!consume('}')) return error("expected `,` or `}`");
+            }
+            if (exact_length) {
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    if ((seen & (1u << i)) == 0) return error(fmt::format("missing field `{}`", keys[i]));
+                }
+            }
+        }
+        leave();
+        return given;
+    }
+
+    // Field values ----------------------------------------------------------------------------
+
+    Result<void> read_bool(bool& out) {
+        if (auto start = expect_value_start(); !start) return start;
+        if (literal("true")) {
+            out = true;
+        } else if (literal("false")) {
+            out = false;
+        } else {
+            return type_error("a boolean");
+        }
+        return {};
+    }
+
+    Result<void> read_text(std::string& out) {
+        if (auto start = expect_value_start(); !start) return start;
+        if (peek() != '"') return type_error("a string");
+        return read_string(out);
+    }
+
+    // Null, or a value read by `read`.
+    template <class T, class Read>
+    Result<void> read_optional(std::optional<T>& out, Read&& read) {
+        if (auto start = expect_value_start(); !start) return start;
+        if (literal("null")) {
+            out.reset();
+            return {};
+        }
+        T value{};
+        if (auto v = read(value); !v) return v;
+        out = std::move(value);
+        return {};
+    }
+
+    Result<void> read_optional_text(std::optional<std::string>& out) {
+        return read_optional(out, [this](std::string& value) { return read_text(value); });
+    }
+
+    Result<void> read_path(std::filesystem::path& out) {
+        std::string value;
+        if (auto v = read_text(value); !v) return v;
+        out = std::filesystem::path(std::u8string(value.begin(), value.end()));
+        return {};
+    }
+
+    Result<void> read_path_list(std::vector<std::filesystem::path>& out) {
+        if (auto start = expect_value_start(); !start) return start;
+        if (peek() != '[') return type_error("a sequence");
+        if (auto entered = enter(); !entered) return entered;
+        ++m_pos;
+        out.clear();
+        if (!consume(']')) {
+            do {
+                std::filesystem::path path;
+                if (auto v = read_path(path); !v) return v;
+                out.push_back(std::move(path));
+            } while (consume(','));
+            if (!consume(']')) return error("expected `,` or `]`");
+        }
+        leave();
+        return {};
+    }
+
+    // Any JSON number, to the nearest float; beyond the float range that is an infinity.
+    Result<void> read_float(float& out) {
+        if (auto start = expect_value_start(); !start) return start;
+        const char c = peek();
+        if (c != '-' && (c < '0' || c > '9')) return type_error("f32");
+        auto number = read_number_text();
+        if (!number) return fail(number.error());
+        const char* const first = number->data();
+        const char* const last = first + number->size();
+        if (std::from_chars(first, last, out).ec == std::errc()) return {};
+        double wide = 0;
+        if (std::from_chars(first, last, wide).ec != std::errc()) return error("number out of range");
+        out = static_cast<float>(wide);
+        return {};
+    }
+
+    Result<void> read_mode(WindowMode& out) {
+        if (auto start = expect_value_start(); !start) return start;
+        std::string name;
+        const bool object = peek() == '{';
+        if (object) {
+            if (auto entered = enter(); !entered) return entered;
+            ++m_pos;
+            skip_blanks();
+            if (peek() != '"') return type_error("variant identifier");
+        } else if (peek() != '"') {
+            return type_error("variant identifier");
+        }
+        if (auto n = read_string(name); !n) return n;
+        const auto mode = domain::window_mode_from_name(name);
+        if (!mode) {
+            return error(fmt::format("unknown variant `{}`, expected one of `windowed`, `maximized`, `fullscreen`",
+                                     name));
+        }
+        if (object) {
+            if (!consume(':')) return error("expected `:`");
+            skip_blanks();
+            if (!literal("null")) return type_error("unit variant");
+            if (!consume('}')) return error("expected `}`");
+            leave();
+        }
+        out = *mode;
+        return {};
+    }
+
+    Result<void> read_placement(WindowPlacement& out) {
+        float* const numbers[4] = {&out.x, &out.y, &out.width, &out.height};
+        auto given = read_record(kPlacementKeys, "struct WindowPlacement", kPlacementKeys.size(),
+                                 [&](std::size_t i) { return i < 4 ? read_float(*numbers[i]) : read_mode(out.mode); });
+        if (!given) return fail(given.error());
+        return {};
+    }
+
+    Result<void> read_filter(HistoryFilter& out) {
+        std::string* const texts[5] = {&out.query, &out.author, &out.since, &out.until, &out.path};
+        auto given = read_record(kFilterKeys, "struct HistoryFilter", std::nullopt, [&](std::size_t i) {
+            return i == 0 ? read_optional_text(out.reference) : read_text(*texts[i - 1]);
+        });
+        if (!given) return fail(given.error());
+        return {};
+    }
+
+    Result<void> read_state_field(SessionState& state, std::size_t index) {
+        switch (index) {
+            case 0: return read_optional_text(state.highest_version);
+            case 1: return read_optional(state.repository, [this](std::filesystem::path& p) { return read_path(p); });
+            case 2: return read_path_list(state.recent_projects);
+            case 3: return read_filter(state.filter);
+            case 4: return read_optional_text(state.selected_commit);
+            case 5: return read_bool(state.light_theme);
+            case 6: return read_optional_text(state.theme);
+            case 7: return read_bool(state.sidebar_visible);
+            case 8: return read_bool(state.filters_visible);
+            default:
+                return read_optional(state.window, [this](WindowPlacement& p) { return read_placement(p); });
+        }
+    }
+
+    Result<SessionState> read_state() {
+        SessionState state;
+        auto given = read_record(kStateKeys, "struct SessionState", std::nullopt,
+                                 [&](std::size_t i) { return read_state_field(state, i); });
+        if (!given) return fail(given.error());
+        return state;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+    int m_depth = 0;
+};
+
+}  // namespace
+
+Result<std::string> write_session_json(const SessionState& state) {
+    std::string out;
+    out.reserve(128);
+    out.push_back('{');
+    write_key(out, "highest_version", true);
+    write_optional_string(out, state.highest_version);
+    write_key(out, "repository", false);
+    write_optional_string(out, state.repository ? path_text(*state.repository) : std::nullopt);
+    write_key(out, "recent_projects", false);
+    out.push_back('[');
+    bool first = true;
+    for (const auto& project : state.recent_projects) {
+        const auto project_text = path_text(project);
+        if (!project_text) continue;
+        if (!first) out.push_back(',');
+        first = false;
+        write_string(out, *project_text);
+    }
+    out.push_back(']');
+    write_key(out, "filter", false);
+    write_filter(out, state.filter);
+    write_key(out, "selected_commit", false);
+    write_optional_string(out, state.selected_commit);
+    write_key(out, "light_theme", false);
+    write_bool(out, state.light_theme);
+    write_key(out, "theme", false);
+    write_optional_string(out, state.theme);
+    write_key(out, "sidebar_visible", false);
+    write_bool(out, state.sidebar_visible);
+    write_key(out, "filters_visible", false);
+    write_bool(out, state.filters_visible);
+    write_key(out, "window", false);
+    write_placement(out, state.window);
+    out.push_back('}');
+    return out;
+}
+
+Result<SessionState> read_session_json(std::string_view bytes) { return Reader(bytes).document(); }
+
+}  // namespace tesk::infrastructure::session_store

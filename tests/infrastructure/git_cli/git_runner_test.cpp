@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "domain/history/commit_hash.hpp"
 #include "support/fake_git.hpp"
@@ -136,6 +137,22 @@ TEST(RunGit, HugeOutputArrivesWhole) {
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(out->stdout_bytes.size(), 20000000u);
     EXPECT_EQ(out->stderr_bytes.size(), 1000000u);
+}
+
+TEST(ObserveGitCommands, SeesEveryRunOfThisThreadUntilStopped) {
+    testing::FakeGitOnPath fake("exit 1");
+    std::vector<std::vector<std::string>> seen;
+    const GitCommandObserver record = [&](const std::filesystem::path& dir, const std::vector<std::string>& args) {
+        EXPECT_EQ(dir, "/d");
+        seen.push_back(args);
+    };
+    observe_git_commands(&record);
+    (void)run_git("/d", {"a", "1"});
+    (void)run_git_optional("/d", {"b"});
+    std::thread([] { (void)git_command("/other", {"elsewhere"}); }).join();
+    observe_git_commands(nullptr);
+    (void)git_command("/d", {"c"});
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"a", "1"}, {"b"}}));
 }
 
 TEST(RunGit, GitMissingFromPath) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "infrastructure/git_cli/snapshot_reader.hpp"
+#include "infrastructure/git_cli/read_snapshot.hpp"
 #include "support/fake_git.hpp"
 #include "support/git_repo.hpp"
 
@@ -18,12 +19,6 @@ using domain::RepositorySnapshot;
 using domain::UpstreamStatus;
 using testing::GitRepo;
 using Strings = std::vector<std::string>;
-
-RepositorySnapshot read_ok(const std::filesystem::path& dir) {
-    auto snapshot = read_repository(dir);
-    if (!snapshot) throw std::runtime_error("read_repository failed: " + snapshot.error());
-    return std::move(*snapshot);
-}
 
 TEST(RemoteFingerprint, LengthPrefixedListings) {
     EXPECT_EQ(remote_fingerprint("/a\n", "/p1\n/p2\n"),

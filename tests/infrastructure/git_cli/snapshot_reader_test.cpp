@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "domain/repository/snapshot_compare.hpp"
+#include "infrastructure/git_cli/read_snapshot.hpp"
 #include "support/fake_git.hpp"
 #include "support/git_repo.hpp"
 
@@ -21,12 +22,6 @@ using domain::Reference;
 using domain::RepositorySnapshot;
 using testing::GitRepo;
 using Strings = std::vector<std::string>;
-
-RepositorySnapshot read_ok(const std::filesystem::path& dir) {
-    auto snapshot = read_repository(dir);
-    if (!snapshot) throw std::runtime_error("read_repository failed: " + snapshot.error());
-    return std::move(*snapshot);
-}
 
 void write_file(const std::filesystem::path& path, std::string_view content) {
     std::filesystem::create_directories(path.parent_path());

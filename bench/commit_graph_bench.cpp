@@ -1,0 +1,80 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "domain/graph/lane.hpp"
+#include "support/generated_history.hpp"
+
+namespace {
+
+using tesk::domain::CommitGraph;
+
+// Heap bytes a string holds beyond its own object (none while it fits the small-string buffer).
+std::size_t string_heap(const std::string& text) {
+    const std::string empty;
+    return text.capacity() > empty.capacity() ? text.capacity() + 1 : 0;
+}
+
+// Memory held by the graph: the row array as allocated, every row's segment and decoration
+// arrays as allocated, and the decoration texts' heap storage.
+std::size_t graph_bytes(const CommitGraph& graph) {
+    std::size_t bytes = sizeof(CommitGraph) + graph.rows.capacity() * sizeof(tesk::domain::GraphRow);
+    for (const auto& row : graph.rows) {
+        bytes += row.segments.capacity() * sizeof(tesk::domain::GraphSegment);
+        bytes += row.decorations.capacity() * sizeof(tesk::domain::Decoration);
+        for (const auto& decoration : row.decorations) bytes += string_heap(decoration.text);
+    }
+    return bytes;
+}
+
+struct Fixture {
+    std::vector<tesk::domain::Commit> commits;
+    tesk::domain::RepositorySnapshot snapshot;
+};
+
+const Fixture& fixture(std::size_t commits) {
+    static std::map<std::size_t, std::unique_ptr<Fixture>> cache;
+    auto& entry = cache[commits];
+    if (!entry) {
+        entry = std::make_unique<Fixture>();
+        entry->commits = tesk::testing::generate_history({.commits = commits, .max_branches = 25, .seed = 42});
+        entry->snapshot = tesk::testing::generated_snapshot(entry->commits, 500, 42);
+    }
+    return *entry;
+}
+
+// The graph is rebuilt over every loaded commit after each page, so this rate bounds how deep a
+// user can scroll before paging stalls.
+void BM_BuildCommitGraph(benchmark::State& state) {
+    const Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
+    std::size_t bytes = 0;
+    std::uint64_t lanes = 0;
+    std::size_t segments = 0;
+    for (auto _ : state) {
+        auto graph = tesk::domain::build_commit_graph(data.commits, data.snapshot, false);
+        if (!graph) {
+            state.SkipWithError(graph.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(graph->rows.data());
+        state.PauseTiming();
+        bytes = graph_bytes(*graph);
+        lanes = graph->lane_count;
+        segments = 0;
+        for (const auto& row : graph->rows) segments += row.segments.size();
+        { auto discard = std::move(graph); }
+        state.ResumeTiming();
+    }
+    const auto rows = static_cast<double>(data.commits.size());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.commits.size()));
+    state.counters["bytes_per_commit"] = static_cast<double>(bytes) / rows;
+    state.counters["lanes"] = static_cast<double>(lanes);
+    state.counters["segments_per_commit"] = static_cast<double>(segments) / rows;
+}
+BENCHMARK(BM_BuildCommitGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

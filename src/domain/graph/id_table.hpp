@@ -1,0 +1,74 @@
+#pragma once
+// Hash tables of commit ids for the graph assembly, which looks up every id and many parents once
+// per build over up to millions of commits: flat arrays instead of a node per entry. The viewed
+// texts must outlive the tables.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/history/commit.hpp"
+
+namespace tesk::domain::graph_detail {
+
+inline constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+std::uint64_t hash_id(std::string_view id);
+
+// The ids of a list of commits, copied back to back: the lookups compare against these, which are
+// read in row order, instead of against each commit's own text wherever it was allocated.
+class IdList {
+public:
+    explicit IdList(std::span<const Commit> commits);
+
+    [[nodiscard]] std::string_view operator[](std::size_t row) const {
+        return std::string_view(m_bytes).substr(m_starts[row], m_starts[row + 1] - m_starts[row]);
+    }
+    [[nodiscard]] std::size_t size() const { return m_starts.size() - 1; }
+
+private:
+    std::string m_bytes;
+    std::vector<std::size_t> m_starts;
+};
+
+// Row numbers of a list of commits, keyed by their ids; 8 bytes a slot.
+class RowIndex {
+public:
+    explicit RowIndex(const IdList& ids);
+
+    // Adds the commit at `row`, whose id hashes to `hash`; returns the row already holding its id,
+    // or `row`.
+    std::uint32_t insert(std::uint32_t row, std::uint64_t hash);
+    // Asks the processor to fetch the slot a later insert of `hash` starts at.
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[(hash >> 7) & m_mask], 1); }
+    [[nodiscard]] std::uint32_t find(std::string_view id) const;
+
+private:
+    [[nodiscard]] std::size_t probe(std::string_view id, std::uint64_t hash) const;
+
+    const IdList* m_ids;
+    std::vector<std::uint64_t> m_slots;  // hash bits above, row + 1 below; 0 when empty
+    std::size_t m_mask = 0;
+};
+
+// Numbers for ids outside the list, in the order they are first seen.
+class IdNumbers {
+public:
+    // The number of `id`, given the next free number when it is new.
+    std::uint32_t number(std::string_view id);
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string_view id;
+        std::uint32_t value = kAbsent;
+    };
+    void grow();
+
+    std::vector<Slot> m_slots = std::vector<Slot>(16);
+    std::size_t m_size = 0;
+};
+
+}  // namespace tesk::domain::graph_detail

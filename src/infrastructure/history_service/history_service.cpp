@@ -1,0 +1,72 @@
+#include "infrastructure/history_service/history_service.hpp"
+
+#include <utility>
+
+#include "domain/history/history_filter_validation.hpp"
+#include "domain/repository/snapshot_compare.hpp"
+
+namespace tesk::infrastructure::history_service {
+
+namespace {
+
+using domain::HistoryFilter;
+using domain::RepositorySnapshot;
+
+bool filter_active(const HistoryFilter& filter) {
+    return filter.reference.has_value() || domain::filter_text_active(filter);
+}
+
+// The first page for `snapshot` and its graph; the filtered page reader validates the filter itself.
+Result<LoadedHistory> load_first_page(const git_cli::RepositoryReader& reader, RepositorySnapshot snapshot,
+                                      std::uint64_t limit, const HistoryFilter& filter) {
+    const bool active = filter_active(filter);
+    auto page = active ? reader.read_filtered_first_page(snapshot, limit, filter)
+                       : reader.read_first_page(snapshot, limit);
+    if (!page) return fail(std::move(page.error()));
+    auto graph = domain::build_commit_graph(page->commits, snapshot, domain::filter_text_active(filter));
+    if (!graph) return fail(std::move(graph.error()));
+    return LoadedHistory{std::move(snapshot), std::move(*page), std::move(*graph)};
+}
+
+}  // namespace
+
+Result<LoadedHistory> open_history(const git_cli::RepositoryReader& reader, const std::filesystem::path& repository,
+                                   std::uint64_t limit, const HistoryFilter& filter) {
+    if (filter_active(filter)) {
+        if (auto valid = domain::validate_history_filter(filter); !valid) return fail(std::move(valid.error()));
+    }
+    auto snapshot = reader.read_repository(repository);
+    if (!snapshot) return fail(std::move(snapshot.error()));
+    return load_first_page(reader, std::move(*snapshot), limit, filter);
+}
+
+Result<RefreshResult> refresh_history(const git_cli::RepositoryReader& reader, const RepositorySnapshot& shown,
+                                      std::uint64_t limit, const HistoryFilter& filter) {
+    auto snapshot = reader.read_repository(shown.root);
+    if (!snapshot) return fail(std::move(snapshot.error()));
+    if (domain::snapshot_equals(*snapshot, shown)) return RefreshResult{Unchanged{}};
+    auto loaded = load_first_page(reader, std::move(*snapshot), limit, filter);
+    if (!loaded) return fail(std::move(loaded.error()));
+    return RefreshResult{Loaded{std::move(*loaded)}};
+}
+
+Result<NextPageResult> load_next_page(const git_cli::RepositoryReader& reader, const RepositorySnapshot& shown,
+                                      std::uint64_t skip, const HistoryFilter& filter) {
+    if (auto valid = domain::validate_history_filter(filter); !valid) return fail(std::move(valid.error()));
+
+    // The page continues the shown history only if the repository is the same before and after
+    // it is read; a change in between (another process, or an operation of ours) drops it.
+    auto before = reader.read_repository(shown.root);
+    if (!before) return fail(std::move(before.error()));
+    if (!domain::snapshot_equals(*before, shown)) return NextPageResult{Changed{}};
+
+    auto page = reader.read_history_page(shown, skip, kNextPageSize, filter);
+    if (!page) return fail(std::move(page.error()));
+
+    auto after = reader.read_repository(shown.root);
+    if (!after) return fail(std::move(after.error()));
+    if (!domain::snapshot_equals(*after, shown)) return NextPageResult{Changed{}};
+    return NextPageResult{Page{std::move(*page)}};
+}
+
+}  // namespace tesk::infrastructure::history_service

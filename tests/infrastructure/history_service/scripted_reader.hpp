@@ -1,0 +1,53 @@
+#pragma once
+// A RepositoryReader that answers from a script and records every call, for the history service.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "infrastructure/git_cli/repository_reader.hpp"
+
+namespace tesk::infrastructure::history_service::testing {
+
+class ScriptedReader final : public git_cli::RepositoryReader {
+public:
+    // Snapshot reads answer in order; the last answer repeats.
+    std::deque<Result<domain::RepositorySnapshot>> snapshots;
+    Result<domain::HistoryPage> page = domain::HistoryPage{};
+    mutable std::vector<std::string> calls;
+
+    Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const override {
+        calls.push_back("read_repository " + directory.string());
+        auto& queue = const_cast<std::deque<Result<domain::RepositorySnapshot>>&>(snapshots);
+        if (queue.empty()) return fail("no snapshot scripted");
+        auto answer = queue.front();
+        if (queue.size() > 1) queue.pop_front();
+        return answer;
+    }
+    Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot&, std::uint64_t limit) const override {
+        calls.push_back("read_first_page " + std::to_string(limit));
+        return page;
+    }
+    Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot&, std::uint64_t skip,
+                                                  std::uint64_t limit,
+                                                  const domain::HistoryFilter& filter) const override {
+        calls.push_back("read_history_page " + std::to_string(skip) + " " + std::to_string(limit) + " " +
+                        filter.query);
+        return page;
+    }
+    Result<domain::HistoryPage> read_filtered_first_page(const domain::RepositorySnapshot&, std::uint64_t limit,
+                                                         const domain::HistoryFilter& filter) const override {
+        calls.push_back("read_filtered_first_page " + std::to_string(limit) + " " + filter.query);
+        return page;
+    }
+    Result<domain::CommitDetails> read_commit_details(const std::filesystem::path&,
+                                                      const std::string&) const override {
+        return fail("not scripted");
+    }
+    Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path&, const std::string&,
+                                                          const domain::ChangedFile&) const override {
+        return fail("not scripted");
+    }
+};
+
+}  // namespace tesk::infrastructure::history_service::testing

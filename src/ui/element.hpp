@@ -104,6 +104,15 @@ struct ElementNode {
     // Deferred and anchored
     int priority = 0;
     std::optional<Point> anchor;  // window point; absent: where the element sits
+
+    // Filled in by the framework during the frame.
+    struct Computed {
+        Bounds bounds;
+        Size content;
+        TextStyle text;
+        std::uint32_t layout_node = 0;
+    };
+    Computed computed;
 };
 
 // The chainable style and listener calls shared by every element kind.

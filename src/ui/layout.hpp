@@ -57,6 +57,11 @@ public:
     void set_measure(LayoutNodeId node, MeasureFunction measure);
     // Lays out the tree below `root` in a viewport of `available` at `origin`.
     void compute(LayoutNodeId root, Size available, Point origin = {}, float rem = kRemSize);
+    // Like compute, but an auto-sized root takes its content size (shrink to fit) within `available`.
+    void compute_fit(LayoutNodeId root, Size available, Point origin = {}, float rem = kRemSize);
+    // With the root's border-box width and/or height fixed; an unset one takes the content size.
+    void compute_sized(LayoutNodeId root, std::optional<float> width, std::optional<float> height, Size available,
+                       Point origin = {}, float rem = kRemSize);
 
     // Border-box bounds in viewport coordinates (before any scrolling).
     Bounds bounds(LayoutNodeId node) const { return m_nodes[node].bounds; }

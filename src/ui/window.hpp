@@ -211,6 +211,12 @@ private:
     void dispatch_key_down(const KeyDownEvent& event);
     void update_hover();
     void expire_pending_sequence();
+    ScrollHandle scroll_state_for(const GlobalElementId& id);
+    void update_cursor();
+    bool run_key_listeners(const KeyDownEvent& event, const std::vector<int>& path, DispatchPhase phase);
+    bool dispatch_action_on_path(const Action& action, const std::vector<int>& path);
+    std::vector<int> focus_path() const;
+    void fire_binding(std::size_t index);
 
     App& m_app;
     WindowId m_id;

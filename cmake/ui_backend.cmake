@@ -1,0 +1,13 @@
+# The system libraries of the UI backend (src/platform/{sdl,gl,text}): SDL2 for windows and input,
+# OpenGL with EGL for drawing (on screen and offscreen without a display), FreeType, HarfBuzz and
+# fontconfig for text, and libpng for screenshots and reference images.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TESK_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(TESK_GL REQUIRED IMPORTED_TARGET opengl egl)
+pkg_check_modules(TESK_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(TESK_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(TESK_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(TESK_PNG REQUIRED IMPORTED_TARGET libpng)
+
+set(TESK_UI_BACKEND_LIBS PkgConfig::TESK_SDL2 PkgConfig::TESK_GL PkgConfig::TESK_FREETYPE
+    PkgConfig::TESK_HARFBUZZ PkgConfig::TESK_FONTCONFIG PkgConfig::TESK_PNG)

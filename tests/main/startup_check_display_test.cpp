@@ -10,11 +10,17 @@ namespace tesk {
 namespace {
 
 platform::ProcessOutput run_program(const char* name, const std::vector<std::string>& arguments,
-                                    const platform::Environment& environment) {
+                                    platform::Environment environment) {
+    // In sanitizer builds the GL driver and libdbus leave allocations at exit that cannot be
+    // attributed once the driver has unloaded itself; this test is about the exit code, and the
+    // start-up code's own leaks are checked in process by the headless tests.
+    std::string asan = "detect_leaks=0";
+    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
+    environment.set("ASAN_OPTIONS", asan);
     platform::ProcessRequest request;
     request.program = testing::built_program(name).string();
     request.arguments = arguments;
-    request.environment = environment;
+    request.environment = std::move(environment);
     auto output = platform::run_process(request);
     if (!output) throw std::runtime_error(output.error());
     return *output;

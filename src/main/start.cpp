@@ -13,7 +13,6 @@ namespace tesk::main {
 namespace {
 
 using presentation::app::Tesk;
-using presentation::window_placement::DisplayArea;
 using presentation::window_placement::OpeningGeometry;
 
 std::ostream& errors_of(const StartContext& context) { return context.errors ? *context.errors : std::cerr; }
@@ -22,9 +21,8 @@ ui::WindowOptions main_window_options(const OpeningGeometry& geometry, bool open
     ui::WindowOptions options;
     options.title = "Tesk";
     options.bounds.mode = static_cast<ui::WindowMode>(geometry.mode);
-    options.bounds.restore = ui::Bounds::from_xywh(geometry.rectangle.x, geometry.rectangle.y,
-                                                   geometry.rectangle.width, geometry.rectangle.height);
-    if (geometry.display) options.display = ui::DisplayId{*geometry.display};
+    options.bounds.restore = geometry.rectangle;
+    options.display = geometry.display;
     options.min_size = ui::Size{presentation::window_placement::kMinimumWidth,
                                 presentation::window_placement::kMinimumHeight};
     // A normal run draws its own title bar; the bare windows keep the system's.
@@ -35,13 +33,7 @@ ui::WindowOptions main_window_options(const OpeningGeometry& geometry, bool open
 }  // namespace
 
 OpeningGeometry restore_window_bounds(const std::optional<domain::WindowPlacement>& saved, const ui::App& app) {
-    std::vector<DisplayArea> displays;
-    for (const ui::Display& display : app.displays()) {
-        const ui::Bounds& area = display.visible_bounds;
-        displays.push_back(DisplayArea{display.id.value,
-                                       {area.origin.x, area.origin.y, area.size.width, area.size.height},
-                                       display.primary});
-    }
+    const std::vector<ui::Display> displays = app.displays();
     return presentation::window_placement::restore_window_bounds(saved, displays);
 }
 

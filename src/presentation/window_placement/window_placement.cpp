@@ -13,32 +13,33 @@ bool usable(const domain::WindowPlacement& p) {
 }
 
 // Edges may touch.
-bool contains(const Area& area, const domain::WindowPlacement& p) {
-    return p.x >= area.x && p.y >= area.y && p.x + p.width <= area.x + area.width &&
-           p.y + p.height <= area.y + area.height;
+bool contains(const ui::Bounds& area, const domain::WindowPlacement& p) {
+    return p.x >= area.left() && p.y >= area.top() && p.x + p.width <= area.right() &&
+           p.y + p.height <= area.bottom();
 }
 
-OpeningGeometry centred_default(std::span<const DisplayArea> displays) {
+OpeningGeometry centred_default(std::span<const ui::Display> displays) {
     OpeningGeometry geometry;
-    geometry.rectangle = Area{0.0f, 0.0f, kDefaultWidth, kDefaultHeight};
-    const auto primary = std::ranges::find_if(displays, &DisplayArea::primary);
+    geometry.rectangle = ui::Bounds::from_xywh(0.0f, 0.0f, kDefaultWidth, kDefaultHeight);
+    const auto primary = std::ranges::find_if(displays, &ui::Display::primary);
     if (primary == displays.end()) return geometry;
-    const Area& area = primary->visible_area;
-    const float width = std::min(kDefaultWidth, area.width);
-    const float height = std::min(kDefaultHeight, area.height);
-    geometry.rectangle = Area{area.x + area.width / 2.0f - width / 2.0f, area.y + area.height / 2.0f - height / 2.0f,
-                              width, height};
+    const ui::Bounds& area = primary->visible_bounds;
+    const float width = std::min(kDefaultWidth, area.size.width);
+    const float height = std::min(kDefaultHeight, area.size.height);
+    geometry.rectangle = ui::Bounds::from_xywh(area.left() + area.size.width / 2.0f - width / 2.0f,
+                                               area.top() + area.size.height / 2.0f - height / 2.0f, width, height);
     return geometry;
 }
 
 }  // namespace
 
 OpeningGeometry restore_window_bounds(const std::optional<domain::WindowPlacement>& saved,
-                                      std::span<const DisplayArea> displays) {
+                                      std::span<const ui::Display> displays) {
     if (saved && usable(*saved)) {
-        for (const DisplayArea& display : displays) {
-            if (contains(display.visible_area, *saved)) {
-                return OpeningGeometry{saved->mode, Area{saved->x, saved->y, saved->width, saved->height}, display.id};
+        for (const ui::Display& display : displays) {
+            if (contains(display.visible_bounds, *saved)) {
+                return OpeningGeometry{saved->mode, ui::Bounds::from_xywh(saved->x, saved->y, saved->width, saved->height),
+                                       display.id};
             }
         }
     }

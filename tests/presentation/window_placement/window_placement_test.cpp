@@ -11,18 +11,30 @@ namespace {
 using domain::WindowMode;
 using domain::WindowPlacement;
 
-// Two side-by-side monitors with a task bar of 40 px at the bottom; the primary is listed second.
-const std::vector<DisplayArea> kTwoMonitors = {
-    {7, Area{1920.0f, 0.0f, 1920.0f, 1040.0f}, false},
-    {3, Area{0.0f, 0.0f, 1920.0f, 1040.0f}, true},
+// A display whose task bar of 40 px at the bottom is left out of its visible area.
+ui::Display display(std::uint64_t id, ui::Bounds visible, bool primary) {
+    ui::Display d;
+    d.id = ui::DisplayId{id};
+    d.bounds = ui::Bounds::from_xywh(visible.left(), visible.top(), visible.size.width, visible.size.height + 40);
+    d.visible_bounds = visible;
+    d.primary = primary;
+    return d;
+}
+
+ui::Bounds area(float x, float y, float width, float height) { return ui::Bounds::from_xywh(x, y, width, height); }
+
+// Two side-by-side monitors; the primary is listed second.
+const std::vector<ui::Display> kTwoMonitors = {
+    display(7, area(1920.0f, 0.0f, 1920.0f, 1040.0f), false),
+    display(3, area(0.0f, 0.0f, 1920.0f, 1040.0f), true),
 };
 // The default window centred on the primary work area of kTwoMonitors.
-const OpeningGeometry kCentred{WindowMode::Windowed, Area{360.0f, 120.0f, 1200.0f, 800.0f}, std::nullopt};
+const OpeningGeometry kCentred{WindowMode::Windowed, area(360.0f, 120.0f, 1200.0f, 800.0f), std::nullopt};
 
 struct Case {
     const char* name;
     std::optional<WindowPlacement> saved;
-    std::vector<DisplayArea> displays;
+    std::vector<ui::Display> displays;
     OpeningGeometry expected;
 };
 
@@ -41,15 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"no_placement", std::nullopt, kTwoMonitors, kCentred},
         Case{"fits_primary", WindowPlacement{100, 50, 1000, 600, WindowMode::Windowed}, kTwoMonitors,
-             {WindowMode::Windowed, Area{100, 50, 1000, 600}, 3}},
+             {WindowMode::Windowed, area(100, 50, 1000, 600), ui::DisplayId{3}}},
         Case{"fits_second_monitor_keeps_mode", WindowPlacement{2000, 10, 1200, 900, WindowMode::Maximized},
-             kTwoMonitors, {WindowMode::Maximized, Area{2000, 10, 1200, 900}, 7}},
+             kTwoMonitors, {WindowMode::Maximized, area(2000, 10, 1200, 900), ui::DisplayId{7}}},
         Case{"exactly_the_work_area", WindowPlacement{0, 0, 1920, 1040, WindowMode::Fullscreen}, kTwoMonitors,
-             {WindowMode::Fullscreen, Area{0, 0, 1920, 1040}, 3}},
+             {WindowMode::Fullscreen, area(0, 0, 1920, 1040), ui::DisplayId{3}}},
         Case{"too_narrow", WindowPlacement{100, 50, 959, 600, WindowMode::Windowed}, kTwoMonitors, kCentred},
         Case{"too_low", WindowPlacement{100, 50, 1000, 479, WindowMode::Windowed}, kTwoMonitors, kCentred},
         Case{"minimum_size", WindowPlacement{100, 50, 960, 480, WindowMode::Windowed}, kTwoMonitors,
-             {WindowMode::Windowed, Area{100, 50, 960, 480}, 3}},
+             {WindowMode::Windowed, area(100, 50, 960, 480), ui::DisplayId{3}}},
         Case{"right_edge_one_pixel_out", WindowPlacement{2721, 0, 1200, 800, WindowMode::Windowed}, kTwoMonitors,
              kCentred},
         Case{"into_the_task_bar", WindowPlacement{0, 241, 1200, 800, WindowMode::Windowed}, kTwoMonitors, kCentred},
@@ -59,16 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
              kCentred},
         Case{"not_finite", WindowPlacement{kNan, 0, 1200, 800, WindowMode::Windowed}, kTwoMonitors, kCentred},
         Case{"infinite_width", WindowPlacement{0, 0, kInf, 800, WindowMode::Windowed}, kTwoMonitors, kCentred},
-        Case{"small_primary_is_filled", std::nullopt, {{1, Area{0, 0, 1100, 700}, true}},
-             {WindowMode::Windowed, Area{0, 0, 1100, 700}, std::nullopt}},
-        Case{"offset_primary", std::nullopt, {{1, Area{-1920, 100, 1920, 1000}, true}},
-             {WindowMode::Windowed, Area{-1560, 200, 1200, 800}, std::nullopt}},
+        Case{"small_primary_is_filled", std::nullopt, {display(1, area(0, 0, 1100, 700), true)},
+             {WindowMode::Windowed, area(0, 0, 1100, 700), std::nullopt}},
+        Case{"offset_primary", std::nullopt, {display(1, area(-1920, 100, 1920, 1000), true)},
+             {WindowMode::Windowed, area(-1560, 200, 1200, 800), std::nullopt}},
         Case{"saved_maximized_falls_back_windowed", WindowPlacement{5000, 0, 1200, 800, WindowMode::Maximized},
              kTwoMonitors, kCentred},
-        Case{"no_primary", std::nullopt, {{1, Area{0, 0, 1920, 1040}, false}},
-             {WindowMode::Windowed, Area{0, 0, 1200, 800}, std::nullopt}},
+        Case{"no_primary", std::nullopt, {display(1, area(0, 0, 1920, 1040), false)},
+             {WindowMode::Windowed, area(0, 0, 1200, 800), std::nullopt}},
         Case{"no_display", WindowPlacement{0, 0, 1200, 800, WindowMode::Windowed}, {},
-             {WindowMode::Windowed, Area{0, 0, 1200, 800}, std::nullopt}}),
+             {WindowMode::Windowed, area(0, 0, 1200, 800), std::nullopt}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -429,6 +430,43 @@ TEST_F(TeskTest, ClosingRecordsThePlacementAndSaves) {
     ASSERT_TRUE(stored.window.has_value());
     EXPECT_EQ(stored.window->mode, domain::WindowMode::Maximized);
     EXPECT_EQ(stored.window->width, m_window->window_bounds().restore.size.width);
+}
+
+class FailingStore final : public infrastructure::session_store::SessionStore {
+public:
+    Result<domain::SessionState> load_session() const override { return domain::SessionState{}; }
+    Result<void> save_session(const domain::SessionState&) const override {
+        ++saves;
+        return fail("No space left on device");
+    }
+    mutable int saves = 0;
+};
+
+TEST_F(TeskTest, FailedSaveIsReportedOnStandardErrorAndTheLiveStateKept) {
+    TeskArgs args;
+    auto store = std::make_unique<FailingStore>();
+    const FailingStore* watched = store.get();
+    args.session = SessionSlot{std::move(store), {}};
+    open(std::move(args));
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    view().on_toggle_sidebar();
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(captured.str(), "Could not save Tesk session: No space left on device\n");
+    EXPECT_EQ(watched->saves, 1);
+    EXPECT_FALSE(view().session->state.sidebar_visible);
+}
+
+TEST_F(TeskTest, LosingActivationClosesTheMenusAndPalette) {
+    TeskArgs args;
+    open(std::move(args));
+    view().menu_phase = MenuPhase::Open;
+    view().search_palette = SearchPalette{};
+    view().context_menu = ContextMenu{};
+    m_platform->last_window()->set_active(false);
+    EXPECT_EQ(view().menu_phase, MenuPhase::Closed);
+    EXPECT_FALSE(view().search_palette.has_value());
+    EXPECT_FALSE(view().context_menu.has_value());
 }
 
 }  // namespace

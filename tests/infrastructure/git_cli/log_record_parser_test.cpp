@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/history/commit_hash.hpp"
+
 #include <optional>
 #include <string>
 
@@ -92,6 +94,13 @@ TEST(ParseCommitRecord, ParentsSplitAtAnyRunOfUnicodeWhiteSpace) {
     EXPECT_EQ(commit->parents, (std::vector<std::string>{kB, kC, kA}));
 }
 
+TEST(ParseCommitRecord, FieldOfAnIdsLengthThatHoldsBlanks) {
+    // 24 blanks and a 40-digit id are as long as a 64-digit id.
+    const auto commit = parse_commit_record({kA, std::string(24, ' ') + kB, "", "", "", ""});
+    ASSERT_TRUE(commit) << commit.error();
+    EXPECT_EQ(commit->parents, std::vector<std::string>{kB});
+}
+
 TEST(ParseCommitRecord, UpperCaseIdsAreAccepted) {
     const std::string upper(40, 'A');
     const auto commit = parse_commit_record({upper, upper, "", "", "", ""});
@@ -105,6 +114,18 @@ TEST(ParseCommitRecord, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(commit->author_name, "Bj\xEF\xBF\xBDrn");
     EXPECT_EQ(commit->author_email, "b\xEF\xBF\xBD@x");
     EXPECT_EQ(commit->subject, "caf\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
+TEST(ParseCommitRecord, EveryByteValueInEveryPositionOfAWord) {
+    for (int byte = 0; byte < 256; ++byte) {
+        for (std::size_t position = 0; position < 8; ++position) {
+            std::string id = kA;
+            id[32 + position] = static_cast<char>(byte);
+            const bool valid = domain::is_full_commit_hash(id);
+            EXPECT_EQ(parse_commit_record({id, "", "", "", "", ""}).has_value(), valid) << byte << " at " << position;
+            EXPECT_EQ(parse_commit_record({kA, id, "", "", "", ""}).has_value(), valid) << byte << " at " << position;
+        }
+    }
 }
 
 TEST(ParseCommitRecord, ParentFieldThatIsNotUtf8) {

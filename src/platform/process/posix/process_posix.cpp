@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace tesk::platform {
 namespace {
@@ -133,11 +137,55 @@ Result<int> wait_blocking(pid_t pid) {
     return status;
 }
 
-// Reads both pipes to their end, whichever fills first.
+// Output beyond one piece is kept in pieces and joined once at the end: a buffer that grew by
+// copying would hold a large output twice while it grows (and reserve room for a third copy).
+constexpr std::size_t kPiece = 1 << 20;
+
+// The pieces collected so far, then the current one, in one string of exactly their size. The
+// current piece is trimmed to its size first, so that the pieces and the joined copy together
+// hold no more than twice the output.
+void join_pieces(std::vector<std::string>& pieces, std::string& current) {
+    if (pieces.empty()) return;
+    current.shrink_to_fit();
+    std::size_t total = current.size();
+    for (const auto& piece : pieces) total += piece.size();
+    std::string joined;
+    joined.reserve(total);
+    for (auto& piece : pieces) {
+        joined += piece;
+        std::string().swap(piece);
+    }
+    joined += current;
+    pieces.clear();
+    current = std::move(joined);
+}
+
+// Appends what was read: the current piece grows up to a piece, then a full piece moves to the
+// list and a new one starts.
+void append_output(std::string& current, std::vector<std::string>& pieces, std::string_view data) {
+    while (!data.empty()) {
+        if (current.size() == kPiece) {
+            pieces.push_back(std::move(current));
+            current = std::string();
+            current.reserve(kPiece);
+        }
+        const std::size_t take = std::min(data.size(), kPiece - current.size());
+        if (current.capacity() < current.size() + take) {
+            // Powers of two, so the string's own rounding never takes a piece past its size.
+            current.reserve(std::min(std::bit_ceil(current.size() + take), kPiece));
+        }
+        current.append(data.substr(0, take));
+        data.remove_prefix(take);
+    }
+}
+
+// Reads both pipes to their end, whichever fills first. A pipe that stays empty costs no buffer.
 Result<void> drain(Fd& out, Fd& err, std::string& out_bytes, std::string& err_bytes) {
     constexpr std::size_t kChunk = 1 << 16;
+    char buffer[kChunk];
     pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
     std::string* sinks[2] = {&out_bytes, &err_bytes};
+    std::vector<std::string> pieces[2];
     int open = 2;
     while (open > 0) {
         const int ready = ::poll(fds, 2, -1);
@@ -147,22 +195,18 @@ Result<void> drain(Fd& out, Fd& err, std::string& out_bytes, std::string& err_by
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            std::string& sink = *sinks[i];
-            const std::size_t old_size = sink.size();
-            if (sink.capacity() - old_size < kChunk) sink.reserve(std::max(sink.capacity() * 2, old_size + kChunk));
-            sink.resize(old_size + kChunk);
-            const ssize_t n = ::read(fds[i].fd, sink.data() + old_size, kChunk);
+            const ssize_t n = ::read(fds[i].fd, buffer, kChunk);
             if (n > 0) {
-                sink.resize(old_size + static_cast<std::size_t>(n));
+                append_output(*sinks[i], pieces[i], std::string_view(buffer, static_cast<std::size_t>(n)));
                 continue;
             }
-            sink.resize(old_size);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n < 0) return fail(os_error(errno));
             fds[i].fd = -1;
             --open;
         }
     }
+    for (int i = 0; i < 2; ++i) join_pieces(pieces[i], *sinks[i]);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,7 +8,10 @@
 #include <vector>
 
 #include "domain/graph/lane.hpp"
+#include "infrastructure/git_cli/history_reader.hpp"
+#include "infrastructure/git_cli/snapshot_reader.hpp"
 #include "support/generated_history.hpp"
+#include "support/generated_repo.hpp"
 
 namespace {
 
@@ -47,15 +51,15 @@ const Fixture& fixture(std::size_t commits) {
     return *entry;
 }
 
-// The graph is rebuilt over every loaded commit after each page, so this rate bounds how deep a
-// user can scroll before paging stalls.
-void BM_BuildCommitGraph(benchmark::State& state) {
-    const Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
+// Builds the graph over `commits` once per iteration. The graph is freed outside the timing; the
+// counters describe the last graph.
+void measure_graph(benchmark::State& state, const std::vector<tesk::domain::Commit>& commits,
+                   const tesk::domain::RepositorySnapshot& snapshot) {
     std::size_t bytes = 0;
     std::uint64_t lanes = 0;
     std::size_t segments = 0;
     for (auto _ : state) {
-        auto graph = tesk::domain::build_commit_graph(data.commits, data.snapshot, false);
+        auto graph = tesk::domain::build_commit_graph(commits, snapshot, false);
         if (!graph) {
             state.SkipWithError(graph.error().c_str());
             return;
@@ -69,12 +73,38 @@ void BM_BuildCommitGraph(benchmark::State& state) {
         { auto discard = std::move(graph); }
         state.ResumeTiming();
     }
-    const auto rows = static_cast<double>(data.commits.size());
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.commits.size()));
+    const auto rows = static_cast<double>(std::max<std::size_t>(commits.size(), 1));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(commits.size()));
     state.counters["bytes_per_commit"] = static_cast<double>(bytes) / rows;
     state.counters["lanes"] = static_cast<double>(lanes);
     state.counters["segments_per_commit"] = static_cast<double>(segments) / rows;
 }
+
+// The graph is rebuilt over every loaded commit after each page, so this rate bounds how deep a
+// user can scroll before paging stalls.
+void BM_BuildCommitGraph(benchmark::State& state) {
+    const Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
+    measure_graph(state, data.commits, data.snapshot);
+}
 BENCHMARK(BM_BuildCommitGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same over the whole history of a real repository (TESK_BENCH_REPO, or the generated one), in
+// the order Git's topological walk gives.
+void BM_BuildCommitGraphRepository(benchmark::State& state) {
+    namespace git_cli = tesk::infrastructure::git_cli;
+    auto snapshot = git_cli::read_repository(tesk::bench::bench_repository());
+    if (!snapshot) {
+        state.SkipWithError(snapshot.error().c_str());
+        return;
+    }
+    auto page = git_cli::read_history_page(*snapshot, 0, 100'000'000, {});
+    if (!page) {
+        state.SkipWithError(page.error().c_str());
+        return;
+    }
+    measure_graph(state, page->commits, *snapshot);
+    state.counters["commits"] = static_cast<double>(page->commits.size());
+}
+BENCHMARK(BM_BuildCommitGraphRepository)->Unit(benchmark::kMillisecond);
 
 }  // namespace

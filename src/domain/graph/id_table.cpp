@@ -62,7 +62,7 @@ std::size_t RowIndex::probe(std::string_view id, std::uint64_t hash) const {
     for (;;) {
         const std::uint64_t slot = m_slots[at];
         if (slot == 0) return at;
-        if ((slot & ~kRowMask) == tag && (*m_ids)[(slot & kRowMask) - 1] == id) return at;
+        if ((slot & ~kRowMask) == tag && same_id((*m_ids)[(slot & kRowMask) - 1], id)) return at;
         at = (at + 1) & m_mask;
     }
 }
@@ -86,7 +86,7 @@ std::uint32_t IdNumbers::number(std::string_view id) {
         const std::size_t mask = m_slots.size() - 1;
         std::size_t at = hash & mask;
         while (m_slots[at].value != kAbsent) {
-            if (m_slots[at].hash == hash && m_slots[at].id == id) return m_slots[at].value;
+            if (m_slots[at].hash == hash && same_id(m_slots[at].id, id)) return m_slots[at].value;
             at = (at + 1) & mask;
         }
         if ((m_size + 1) * 2 <= m_slots.size()) {

@@ -17,6 +17,23 @@ inline constexpr std::uint32_t kAbsent = UINT32_MAX;
 
 std::uint64_t hash_id(std::string_view id);
 
+// Equality of two ids, inline: most compares are of 40 or 64 bytes, too short to pay for a call.
+inline bool same_id(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        __builtin_memcpy(&x, a.data() + i, 8);
+        __builtin_memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 // The ids of a list of commits, copied back to back: the lookups compare against these, which are
 // read in row order, instead of against each commit's own text wherever it was allocated.
 class IdList {
@@ -27,6 +44,7 @@ public:
         return std::string_view(m_bytes).substr(m_starts[row], m_starts[row + 1] - m_starts[row]);
     }
     [[nodiscard]] std::size_t size() const { return m_starts.size() - 1; }
+    void prefetch(std::size_t row) const { __builtin_prefetch(m_bytes.data() + m_starts[row]); }
 
 private:
     std::string m_bytes;

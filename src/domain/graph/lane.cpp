@@ -77,7 +77,7 @@ struct CommitIndex {
         const std::uint64_t prefix = id_prefix(id);
         const std::size_t end = std::min(prefixes.size(), row + 1 + kParentWindow);
         for (std::size_t j = row + 1; j < end; ++j) {
-            if (prefixes[j] == prefix && ids[j] == id) return static_cast<std::uint32_t>(j);
+            if (prefixes[j] == prefix && graph_detail::same_id(ids[j], id)) return static_cast<std::uint32_t>(j);
         }
         return rows.find(id);
     }
@@ -214,9 +214,13 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
     std::vector<std::uint64_t> parent_keys;
     std::vector<LaneAbove> above;
     std::vector<GraphSegment> edges;
+    std::vector<GraphSegment> pieces;
 
     for (std::size_t r = 0; r < commits.size(); ++r) {
         const Commit& commit = commits[r];
+        // Read ahead: the commit records, then their parent lists, then the parent texts.
+        if (r + 16 < commits.size()) __builtin_prefetch(&commits[r + 16]);
+        if (r + kParentWindow < commits.size()) index.ids.prefetch(r + kParentWindow);
         if (r + 8 < commits.size()) __builtin_prefetch(commits[r + 8].parents.data());
         if (r + 4 < commits.size()) {
             for (const std::string& parent : commits[r + 4].parents) __builtin_prefetch(parent.data());
@@ -287,7 +291,7 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
             edges.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
         }
 
-        // 6. Row segments (lane_segments): the lanes above, then the edges.
+        // 6.
         GraphRow row;
         row.segments.reserve(above.size() + edges.size());
         for (const LaneAbove& lane : above) {

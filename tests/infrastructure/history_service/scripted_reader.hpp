@@ -12,16 +12,15 @@ namespace tesk::infrastructure::history_service::testing {
 class ScriptedReader final : public git_cli::RepositoryReader {
 public:
     // Snapshot reads answer in order; the last answer repeats.
-    std::deque<Result<domain::RepositorySnapshot>> snapshots;
+    mutable std::deque<Result<domain::RepositorySnapshot>> snapshots;
     Result<domain::HistoryPage> page = domain::HistoryPage{};
     mutable std::vector<std::string> calls;
 
     Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const override {
         calls.push_back("read_repository " + directory.string());
-        auto& queue = const_cast<std::deque<Result<domain::RepositorySnapshot>>&>(snapshots);
-        if (queue.empty()) return fail("no snapshot scripted");
-        auto answer = queue.front();
-        if (queue.size() > 1) queue.pop_front();
+        if (snapshots.empty()) return fail("no snapshot scripted");
+        auto answer = snapshots.front();
+        if (snapshots.size() > 1) snapshots.pop_front();
         return answer;
     }
     Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot&, std::uint64_t limit) const override {

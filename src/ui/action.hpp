@@ -6,6 +6,7 @@
 //       static constexpr std::string_view kName = "tesk::OpenRepository";
 //   };
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,21 @@ class UnitAction : public Action {
 public:
     std::string_view name() const override { return Derived::kName; }
     std::unique_ptr<Action> clone() const override { return std::make_unique<Derived>(); }
+};
+
+// A unit action named by a literal, for actions that need no type of their own:
+//   using Quit = ui::NamedAction<"tesk::Quit">;
+template <std::size_t N>
+struct ActionName {
+    char text[N];
+    constexpr ActionName(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+template <ActionName Name>
+struct NamedAction : UnitAction<NamedAction<Name>> {
+    static constexpr std::string_view kName{Name.text, sizeof(Name.text) - 1};
 };
 
 // Builds actions by name (for key maps read from text).

@@ -4,6 +4,7 @@
 // where a comment says otherwise.
 
 #include <chrono>
+#include <atomic>
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -120,23 +121,32 @@ public:
     void drain(Receiver<T> receiver, I on_item, C on_closed) {
         auto rx = std::make_shared<Receiver<T>>(std::move(receiver));
         auto scheduled = std::make_shared<std::atomic<bool>>(false);
+        auto id = ++m_last_hook;
+        // The app owns the drain until the channel closes; the waker only refers to it.
         auto step = std::make_shared<std::function<void(App&)>>();
-        *step = [rx, scheduled, on_item = std::move(on_item), on_closed = std::move(on_closed)](App& app) mutable {
+        *step = [rx, scheduled, id, on_item = std::move(on_item), on_closed = std::move(on_closed)](App& app) mutable {
             scheduled->store(false);
             while (auto item = rx->try_receive()) on_item(std::move(*item), app);
             if (rx->is_closed()) {
                 rx->set_waker(nullptr);
+                auto keep = app.m_drains[id];  // alive until this call returns
+                app.m_drains.erase(id);
                 on_closed(app);
             }
         };
+        m_drains[id] = step;
         auto queue = m_foreground;
         App* self = this;
         std::weak_ptr<std::function<void(App&)>> weak_step = step;
-        rx->set_waker([queue, scheduled, step, self] {
+        rx->set_waker([queue, scheduled, weak_step, self] {
             if (scheduled->exchange(true)) return;
-            queue->post([step, self] { (*step)(*self); });
+            queue->post([weak_step, self] {
+                if (auto s = weak_step.lock()) (*s)(*self);
+            });
         });
-        post([step](App& app) { (*step)(app); });
+        post([weak_step](App& app) {
+            if (auto s = weak_step.lock()) (*s)(app);
+        });
     }
 
     // Services
@@ -180,6 +190,7 @@ private:
     bool m_quit_on_last_window = true;
     std::uint64_t m_last_hook = 0;
     std::map<std::uint64_t, std::function<void(App&)>> m_quit_hooks;
+    std::map<std::uint64_t, std::shared_ptr<std::function<void(App&)>>> m_drains;
     std::multimap<std::string, std::pair<std::uint64_t, std::function<void(const Action&, App&)>>, std::less<>>
         m_global_actions;
 };

@@ -265,65 +265,51 @@ public:
     // Mouse listeners on the element: they run when the pointer is over it (not occluded).
     template <class F>
     Derived&& on_mouse_down(MouseButton b, F&& f) {
-        return set([&](ElementNode& n) { n.mouse_down.push_back({DispatchPhase::Bubble, b, std::forward<F>(f)}); });
+        return listen(&ElementNode::mouse_down, DispatchPhase::Bubble, b, std::forward<F>(f));
     }
     template <class F>
     Derived&& capture_mouse_down(MouseButton b, F&& f) {
-        return set([&](ElementNode& n) { n.mouse_down.push_back({DispatchPhase::Capture, b, std::forward<F>(f)}); });
+        return listen(&ElementNode::mouse_down, DispatchPhase::Capture, b, std::forward<F>(f));
     }
     template <class F>
     Derived&& on_mouse_up(MouseButton b, F&& f) {
-        return set([&](ElementNode& n) { n.mouse_up.push_back({DispatchPhase::Bubble, b, std::forward<F>(f)}); });
+        return listen(&ElementNode::mouse_up, DispatchPhase::Bubble, b, std::forward<F>(f));
     }
     template <class F>
     Derived&& capture_mouse_up(MouseButton b, F&& f) {
-        return set([&](ElementNode& n) { n.mouse_up.push_back({DispatchPhase::Capture, b, std::forward<F>(f)}); });
+        return listen(&ElementNode::mouse_up, DispatchPhase::Capture, b, std::forward<F>(f));
     }
     template <class F>
     Derived&& on_mouse_move(F&& f) {
-        return set([&](ElementNode& n) {
-            n.mouse_move.push_back({DispatchPhase::Bubble, std::nullopt, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::mouse_move, DispatchPhase::Bubble, std::nullopt, std::forward<F>(f));
     }
     template <class F>
     Derived&& on_scroll_wheel(F&& f) {
-        return set([&](ElementNode& n) {
-            n.scroll_wheel.push_back({DispatchPhase::Bubble, std::nullopt, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::scroll_wheel, DispatchPhase::Bubble, std::nullopt, std::forward<F>(f));
     }
     // A press of the button anywhere outside this element (runs in the capture phase).
     template <class F>
     Derived&& on_mouse_down_out(MouseButton b, F&& f) {
-        return set([&](ElementNode& n) {
-            n.mouse_down_outside.push_back({DispatchPhase::Capture, b, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::mouse_down_outside, DispatchPhase::Capture, b, std::forward<F>(f));
     }
     // Left press and release on this element.
     template <class F>
     Derived&& on_click(F&& f) {
-        return set([&](ElementNode& n) {
-            n.click.push_back({DispatchPhase::Bubble, MouseButton::Left, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::click, DispatchPhase::Bubble, MouseButton::Left, std::forward<F>(f));
     }
 
     // Key listeners: run while the focused element is this one or inside it.
     template <class F>
     Derived&& on_key_down(F&& f) {
-        return set([&](ElementNode& n) {
-            n.key_down.push_back({DispatchPhase::Bubble, std::nullopt, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::key_down, DispatchPhase::Bubble, std::nullopt, std::forward<F>(f));
     }
     template <class F>
     Derived&& capture_key_down(F&& f) {
-        return set([&](ElementNode& n) {
-            n.key_down.push_back({DispatchPhase::Capture, std::nullopt, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::key_down, DispatchPhase::Capture, std::nullopt, std::forward<F>(f));
     }
     template <class F>
     Derived&& on_key_up(F&& f) {
-        return set([&](ElementNode& n) {
-            n.key_up.push_back({DispatchPhase::Bubble, std::nullopt, std::forward<F>(f)});
-        });
+        return listen(&ElementNode::key_up, DispatchPhase::Bubble, std::nullopt, std::forward<F>(f));
     }
     // f(const A&, Window&, App&)
     template <class A, class F>
@@ -341,13 +327,22 @@ public:
     // Conditional building: .when(open, [](auto&& e) { return std::move(e).bg(...); })
     template <class F>
     Derived&& when(bool condition, F&& f) {
-        if (condition) return std::forward<F>(f)(std::move(self()));
+        if (condition) {
+            Derived result = std::forward<F>(f)(std::move(self()));
+            self() = std::move(result);
+        }
         return std::move(self());
     }
 
     ElementNode& node() { return *self().m_node; }
 
 protected:
+    template <class E, class F>
+    Derived&& listen(std::vector<Listener<E>> ElementNode::*list, DispatchPhase phase, std::optional<MouseButton> b,
+                     F&& f) {
+        (self().m_node.get()->*list).push_back({phase, b, std::forward<F>(f)});
+        return std::move(self());
+    }
     template <class F>
     Derived&& set(F&& f) {
         f(*self().m_node);
@@ -442,7 +437,7 @@ Canvas canvas(P prepaint, F paint) {
                       [paint](Bounds b, std::any&, Window& w, App& a) mutable { paint(b, w, a); });
     } else {
         return Canvas([prepaint](Bounds b, Window& w, App& a) mutable -> std::any { return prepaint(b, w, a); },
-                      [paint](Bounds b, std::any& s, Window& w, App& a) mutable { paint(b, *std::any_cast<T>(&s), w, a); });
+                      [paint](Bounds b, std::any& s, Window& w, App& a) mutable { paint(b, std::any_cast<T&>(s), w, a); });
     }
 }
 inline UniformList uniform_list(ElementId id, std::size_t count,

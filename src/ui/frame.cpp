@@ -94,11 +94,11 @@ public:
 
     // Lays out a subtree as its own root and processes what it contains in turn.
     void layout_subtree(ElementNode& n, const TextStyle& inherited, std::optional<float> width,
-                        std::optional<float> height, Point origin, GlobalElementId path) {
+                        std::optional<float> height, Point origin, GlobalElementId path, bool max_content = false) {
         std::vector<SubRoot> work;
         LayoutEngine& e = m_in.engine();
         auto id = build(n, inherited, e, work, path);
-        e.compute_sized(id, width, height, m_viewport, origin, kRemSize);
+        e.compute_sized(id, width, height, m_viewport, origin, kRemSize, max_content);
         write_back(n, e);
         drain(work);
     }
@@ -184,7 +184,7 @@ public:
             std::size_t i = *n.horizontal_sizing_item;
             std::vector<Element> sizing = n.render_items(i, i + 1, m_w, m_app);
             if (!sizing.empty() && sizing.front()) {
-                layout_subtree(sizing.front().node(), n.computed.text, std::nullopt, row_h, b.origin, gid);
+                layout_subtree(sizing.front().node(), n.computed.text, std::nullopt, row_h, b.origin, gid, true);
                 content_w = std::max(content_w, sizing.front().node().computed.bounds.size.width);
                 m_frame.extra.push_back(std::move(sizing.front()));
             }

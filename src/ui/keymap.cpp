@@ -11,6 +11,15 @@ Result<KeyBinding> KeyBinding::make(std::string_view keystrokes, const Action& a
     return KeyBinding{std::move(*parsed), std::shared_ptr<const Action>(action.clone()), std::move(context)};
 }
 
+Result<KeyBinding> KeyBinding::make(std::string_view keystrokes, const Action& action) {
+    auto parsed = parse_keystrokes(keystrokes);
+    if (!parsed) return fail(parsed.error());
+    KeyBinding b;
+    b.keystrokes = std::move(*parsed);
+    b.action = std::shared_ptr<const Action>(action.clone());
+    return b;
+}
+
 BindingResolution resolve_binding(std::span<const KeyBinding> bindings, std::span<const Keystroke> typed,
                                   std::span<const std::string> context_path) {
     BindingResolution out;

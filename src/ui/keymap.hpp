@@ -32,10 +32,15 @@ struct KeyBinding {
 
     // Parses the keystroke text; a parse failure is a programmer error reported as a value.
     static Result<KeyBinding> make(std::string_view keystrokes, const Action& action,
-                                   std::optional<std::string> context = std::nullopt);
+                                   std::optional<std::string> context);
+    static Result<KeyBinding> make(std::string_view keystrokes, const Action& action);
     template <class A>
-    static Result<KeyBinding> of(std::string_view keystrokes, std::optional<std::string> context = std::nullopt) {
-        return make(keystrokes, A{}, std::move(context));
+    static Result<KeyBinding> of(std::string_view keystrokes) {
+        return make(keystrokes, A{});
+    }
+    template <class A>
+    static Result<KeyBinding> of(std::string_view keystrokes, std::string context) {
+        return make(keystrokes, A{}, std::optional<std::string>(std::move(context)));
     }
 };
 

@@ -72,13 +72,14 @@ void LayoutEngine::compute_fit(LayoutNodeId root, Size available, Point origin, 
 }
 
 void LayoutEngine::compute_sized(LayoutNodeId root, std::optional<float> width, std::optional<float> height,
-                                 Size available, Point origin, float rem) {
+                                 Size available, Point origin, float rem, bool max_content) {
     m_rem = rem;
     for (auto& n : m_nodes) n.cache.clear();
     Size sz{width.value_or(0), height.value_or(0)};
     if (!width || !height) {
-        sz = node_size(root, width, height, AvailableSpace::definite(width.value_or(available.width)),
-                       available.width, available.height);
+        AvailableSpace space = width || !max_content ? AvailableSpace::definite(width.value_or(available.width))
+                                                     : AvailableSpace::max_content();
+        sz = node_size(root, width, height, space, available.width, available.height);
     }
     layout_node(root, sz.width, sz.height, AvailableSpace::definite(sz.width), available.width, available.height, true);
     m_nodes[root].bounds.origin = {};
@@ -144,6 +145,9 @@ Size LayoutEngine::layout_node(LayoutNodeId id, Opt width, Opt height, Available
         float cross = 0;
         bool frozen = false;
         Align align = Align::Stretch;
+        bool auto_min = false;
+        Opt spec_main, cross_known;
+        AvailableSpace child_avail;
     };
     std::vector<Item> items;
     std::vector<LayoutNodeId> absolutes;
@@ -192,13 +196,10 @@ Size LayoutEngine::layout_node(LayoutNodeId id, Opt width, Opt height, Available
         if (auto basis = cs.flex_basis.resolve(inner_main, m_rem)) it.base = *basis;
         else if (spec_main) it.base = *spec_main;
         else it.base = content_main(row ? AvailableSpace::max_content() : child_avail);
-        // 2. Automatic minimum size.
-        Overflow main_overflow = row ? cs.overflow_x : cs.overflow_y;
-        if (!it.min_main && main_overflow == Overflow::Visible) {
-            float content_min = content_main(row ? AvailableSpace::min_content() : child_avail);
-            it.min_main = spec_main ? std::min(*spec_main, content_min) : content_min;
-            if (it.max_main) it.min_main = std::min(*it.min_main, *it.max_main);
-        }
+        it.auto_min = !it.min_main && (row ? cs.overflow_x : cs.overflow_y) == Overflow::Visible && cs.flex_shrink > 0;
+        it.spec_main = spec_main;
+        it.child_avail = child_avail;
+        it.cross_known = cross_known;
         it.hyp = clampf(it.base, it.min_main, it.max_main);
         items.push_back(it);
     }
@@ -217,6 +218,21 @@ Size LayoutEngine::layout_node(LayoutNodeId id, Opt width, Opt height, Available
         float pb = row ? box.pb_x() : box.pb_y();
         line_main = clampf(line_main + pb, row ? min_w : min_h, row ? max_w : max_h) - pb;
         line_main = std::max(0.0f, line_main);
+    }
+
+    // 2. CSS's automatic minimum size matters only when the line has to shrink.
+    if (line_main < sum_hyp) {
+        for (auto& it : items) {
+            if (!it.auto_min) continue;
+            Size sz = row ? node_size(it.id, std::nullopt, it.cross_known, AvailableSpace::min_content(), inner_w, inner_h)
+                          : node_size(it.id, it.cross_known, std::nullopt, it.child_avail, inner_w, inner_h);
+            float content_min = row ? sz.width : sz.height;
+            it.min_main = it.spec_main ? std::min(*it.spec_main, content_min) : content_min;
+            if (it.max_main) it.min_main = std::min(*it.min_main, *it.max_main);
+            float hyp = clampf(it.base, it.min_main, it.max_main);
+            sum_hyp += hyp - it.hyp;
+            it.hyp = hyp;
+        }
     }
 
     // 4. Resolve the flexible lengths (CSS's freezing loop).

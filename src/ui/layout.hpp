@@ -60,8 +60,9 @@ public:
     // Like compute, but an auto-sized root takes its content size (shrink to fit) within `available`.
     void compute_fit(LayoutNodeId root, Size available, Point origin = {}, float rem = kRemSize);
     // With the root's border-box width and/or height fixed; an unset one takes the content size.
+    // With max_content, an unset width is the content's unwrapped width, not limited by `available`.
     void compute_sized(LayoutNodeId root, std::optional<float> width, std::optional<float> height, Size available,
-                       Point origin = {}, float rem = kRemSize);
+                       Point origin = {}, float rem = kRemSize, bool max_content = false);
 
     // Border-box bounds in viewport coordinates (before any scrolling).
     Bounds bounds(LayoutNodeId node) const { return m_nodes[node].bounds; }

@@ -2,21 +2,6 @@
 
 namespace tesk::ui {
 
-std::optional<float> Length::resolve(std::optional<float> parent, float rem) const {
-    switch (unit) {
-        case Unit::Auto:
-            return std::nullopt;
-        case Unit::Px:
-            return value;
-        case Unit::Rem:
-            return value * rem;
-        case Unit::Percent:
-            if (!parent) return std::nullopt;
-            return *parent * value / 100.0f;
-    }
-    return std::nullopt;
-}
-
 void TextStyle::refine(const TextStyleRefinement& r) {
     if (r.family) family = *r.family;
     if (r.size) size = *r.size;

@@ -24,7 +24,20 @@ struct Length {
     friend bool operator==(const Length&, const Length&) = default;
     bool is_auto() const { return unit == Unit::Auto; }
     // Pixels for a parent size (percentages); nullopt for auto or a percentage of an unknown size.
-    std::optional<float> resolve(std::optional<float> parent, float rem = kRemSize) const;
+    std::optional<float> resolve(std::optional<float> parent, float rem = kRemSize) const {
+        switch (unit) {
+            case Unit::Px:
+                return value;
+            case Unit::Rem:
+                return value * rem;
+            case Unit::Percent:
+                if (!parent) return std::nullopt;
+                return *parent * value / 100.0f;
+            case Unit::Auto:
+                break;
+        }
+        return std::nullopt;
+    }
 };
 
 constexpr Length px(float v) { return {Length::Unit::Px, v}; }

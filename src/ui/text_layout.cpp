@@ -124,19 +124,19 @@ TextLayout TextLayouter::layout(std::string_view text, const Font& font, const T
             // Greedy breaking after blanks; a piece wider than the line breaks inside.
             float limit = *options.wrap_width;
             std::size_t seg = 0;
-            std::optional<std::size_t> last_break;
+            std::size_t last_break = 0;  // 0: no break opportunity on this line yet
             const auto& glyphs = full->glyphs;
             for (std::size_t gi = 0; gi < glyphs.size(); ++gi) {
                 const auto& g = glyphs[gi];
                 float seg_x = full->x_for_index(seg);
                 bool is_space = disp[g.byte_index] == ' ';
                 if (!is_space && g.x + g.advance - seg_x > limit && g.byte_index > seg) {
-                    std::size_t at = last_break && *last_break > seg ? *last_break : g.byte_index;
+                    std::size_t at = last_break > seg ? last_break : g.byte_index;
                     std::size_t end = at;
                     while (end > seg && disp[end - 1] == ' ') --end;
                     push(std::string_view(disp).substr(seg, end - seg), seg, end);
                     seg = at;
-                    last_break.reset();
+                    last_break = 0;
                 }
                 if (is_space) {
                     std::size_t next = gi + 1 < glyphs.size() ? glyphs[gi + 1].byte_index : disp.size();

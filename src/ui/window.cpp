@@ -189,7 +189,7 @@ ScrollHandle Window::scroll_state_for(const GlobalElementId& id) {
     auto& slot = m_internal->states[id];
     slot.frame = m_internal->frame_number;
     if (!slot.value.has_value() || slot.value.type() != typeid(ScrollHandle)) slot.value = ScrollHandle();
-    return *std::any_cast<ScrollHandle>(&slot.value);
+    return std::any_cast<ScrollHandle&>(slot.value);
 }
 
 // ---- Painting ----
@@ -249,32 +249,28 @@ void Window::set_cursor(CursorStyle cursor, std::optional<HitboxId> over) {
     if (m_next && m_internal->painting) m_next->cursors.push_back({cursor, over});
 }
 
+namespace {
+template <class E>
+MouseEntry window_listener(MouseEntry::Type type, Window* w, App* app,
+                           std::function<void(const E&, DispatchPhase, Window&, App&)> f) {
+    return {type, [w, app, f = std::move(f)](const InputEvent& e, DispatchPhase p) { f(std::get<E>(e), p, *w, *app); }};
+}
+}  // namespace
+
 void Window::on_mouse_down(std::function<void(const MouseDownEvent&, DispatchPhase, Window&, App&)> f) {
-    Window* w = this;
-    m_next->mouse.push_back({MouseEntry::Type::Down, [w, f = std::move(f)](const InputEvent& e, DispatchPhase p) {
-                                 f(std::get<MouseDownEvent>(e), p, *w, w->m_app);
-                             }});
+    m_next->mouse.push_back(window_listener(MouseEntry::Type::Down, this, &m_app, std::move(f)));
 }
 
 void Window::on_mouse_up(std::function<void(const MouseUpEvent&, DispatchPhase, Window&, App&)> f) {
-    Window* w = this;
-    m_next->mouse.push_back({MouseEntry::Type::Up, [w, f = std::move(f)](const InputEvent& e, DispatchPhase p) {
-                                 f(std::get<MouseUpEvent>(e), p, *w, w->m_app);
-                             }});
+    m_next->mouse.push_back(window_listener(MouseEntry::Type::Up, this, &m_app, std::move(f)));
 }
 
 void Window::on_mouse_move(std::function<void(const MouseMoveEvent&, DispatchPhase, Window&, App&)> f) {
-    Window* w = this;
-    m_next->mouse.push_back({MouseEntry::Type::Move, [w, f = std::move(f)](const InputEvent& e, DispatchPhase p) {
-                                 f(std::get<MouseMoveEvent>(e), p, *w, w->m_app);
-                             }});
+    m_next->mouse.push_back(window_listener(MouseEntry::Type::Move, this, &m_app, std::move(f)));
 }
 
 void Window::on_scroll_wheel(std::function<void(const ScrollWheelEvent&, DispatchPhase, Window&, App&)> f) {
-    Window* w = this;
-    m_next->mouse.push_back({MouseEntry::Type::Wheel, [w, f = std::move(f)](const InputEvent& e, DispatchPhase p) {
-                                 f(std::get<ScrollWheelEvent>(e), p, *w, w->m_app);
-                             }});
+    m_next->mouse.push_back(window_listener(MouseEntry::Type::Wheel, this, &m_app, std::move(f)));
 }
 
 void Window::on_key_down(std::function<void(const KeyDownEvent&, DispatchPhase, Window&, App&)> f) {

@@ -140,7 +140,7 @@ public:
     T& element_state(const ElementId& id, T initial = T{}) {
         std::any& slot = element_state_any(id);
         if (!slot.has_value() || slot.type() != typeid(T)) slot = std::move(initial);
-        return *std::any_cast<T>(&slot);
+        return std::any_cast<T&>(slot);
     }
     // The state kept under a full global id (tests, tools).
     std::any* element_state_at(const GlobalElementId& id);
@@ -239,5 +239,14 @@ private:
     struct Internal;
     std::unique_ptr<Internal> m_internal;
 };
+
+// Embeds a child view: its render output, marked so that its `notify` redraws this window.
+template <class V>
+Element view(const Entity<V>& entity, Window& window, App& app) {
+    Element e = entity->render(window, app);
+    if (!e) e = div();
+    e.node().view = entity.id();
+    return e;
+}
 
 }  // namespace tesk::ui

@@ -19,6 +19,7 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, const WindowOptions& 
       m_shown(options.show),
       m_active(options.focus),
       m_display(options.display) {
+    m_system_title_bar = options.system_title_bar;
     m_restore.size = m_size;
     m_outer = m_restore;
     if (!m_display)
@@ -91,7 +92,40 @@ void HeadlessWindow::send(const InputEvent& event) {
         },
         event);
     if (std::holds_alternative<MouseExitEvent>(event)) m_pointer.reset();
+    if (window_control(event)) return;
     m_handler->on_input(event);
+}
+
+bool HeadlessWindow::window_control(const InputEvent& event) {
+    if (m_system_title_bar) return false;
+    using Command = WindowControlTracker::Command;
+    Command command = Command::None;
+    bool swallow = false;
+    if (const auto* d = std::get_if<MouseDownEvent>(&event); d && d->button == MouseButton::Left) {
+        WindowControlArea area = m_handler->on_hit_test(d->position);
+        swallow = area == WindowControlArea::Caption;
+        command = m_controls.press(area, d->click_count);
+    } else if (const auto* u = std::get_if<MouseUpEvent>(&event); u && u->button == MouseButton::Left) {
+        command = m_controls.release(m_handler->on_hit_test(u->position));
+    }
+    switch (command) {
+        case Command::StartMove:
+            start_move();
+            break;
+        case Command::ToggleMaximize:
+            is_maximized() ? restore() : maximize();
+            break;
+        case Command::Minimize:
+            minimize();
+            break;
+        case Command::Close:
+            m_handler->on_input(event);  // the release itself still reaches the content
+            m_handler->on_close_requested();
+            return true;
+        case Command::None:
+            break;
+    }
+    return swallow;
 }
 
 void HeadlessWindow::mouse_move(Point p, PressedButtons pressed, Modifiers mods) {

@@ -12,6 +12,7 @@
 
 #include "ui/backend.hpp"
 #include "ui/headless/headless_text_system.hpp"
+#include "ui/window_controls.hpp"
 
 namespace tesk::ui::headless {
 
@@ -78,8 +79,13 @@ public:
     void type_text(std::string_view text);
 
 private:
+    // The backend's own handling of caption and caption-button presses; true when swallowed.
+    bool window_control(const InputEvent& event);
+
     HeadlessPlatform& m_platform;
     WindowEventHandler* m_handler;
+    bool m_system_title_bar = true;
+    WindowControlTracker m_controls;
     std::string m_title;
     int m_title_pushes = 0;
     Size m_size;

@@ -171,6 +171,22 @@ void DrawList::push_quad(const Vertex& prototype, const float (&corners)[4][2], 
     batch.indices.insert(batch.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
+void DrawList::push_box(Vertex v, float x0, float y0, float x1, float y1, const CornersF& radii, float margin) {
+    const float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
+    v.half[0] = hw;
+    v.half[1] = hh;
+    const float limit = std::min(hw, hh);
+    v.radii[0] = std::min(radii.top_left * m_scale, limit);
+    v.radii[1] = std::min(radii.top_right * m_scale, limit);
+    v.radii[2] = std::min(radii.bottom_right * m_scale, limit);
+    v.radii[3] = std::min(radii.bottom_left * m_scale, limit);
+    const float corners[4][2] = {{x0 - margin, y0 - margin}, {x1 + margin, y0 - margin}, {x1 + margin, y1 + margin},
+                                 {x0 - margin, y1 + margin}};
+    const float locals[4][2] = {{-hw - margin, -hh - margin}, {hw + margin, -hh - margin}, {hw + margin, hh + margin},
+                                {-hw - margin, hh + margin}};
+    push_quad(v, corners, locals);
+}
+
 void DrawList::quad(const RectF& bounds, const ColorF& background, const CornersF& radii, const EdgesF& border,
                     const ColorF& border_color) {
     const bool has_border = border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0;
@@ -183,23 +199,13 @@ void DrawList::quad(const RectF& bounds, const ColorF& background, const Corners
     const auto kind = rounded || has_border ? PrimitiveKind::Quad : PrimitiveKind::Rect;
     open(kind, {x0, y0, x1, y1});
     Vertex v = base(kind, background);
-    const float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
-    v.half[0] = hw;
-    v.half[1] = hh;
-    const float limit = std::min(hw, hh);
-    v.radii[0] = std::min(radii.top_left * s, limit);
-    v.radii[1] = std::min(radii.top_right * s, limit);
-    v.radii[2] = std::min(radii.bottom_right * s, limit);
-    v.radii[3] = std::min(radii.bottom_left * s, limit);
     v.border[0] = border.top * s;
     v.border[1] = border.right * s;
     v.border[2] = border.bottom * s;
     v.border[3] = border.left * s;
     set_color(v.border_color, has_border ? border_color : ColorF{});
     // One pixel of margin leaves room for the anti-aliased edge of unaligned rectangles.
-    const float corners[4][2] = {{x0 - 1, y0 - 1}, {x1 + 1, y0 - 1}, {x1 + 1, y1 + 1}, {x0 - 1, y1 + 1}};
-    const float locals[4][2] = {{-hw - 1, -hh - 1}, {hw + 1, -hh - 1}, {hw + 1, hh + 1}, {-hw - 1, hh + 1}};
-    push_quad(v, corners, locals);
+    push_box(v, x0, y0, x1, y1, radii, 1);
 }
 
 void DrawList::shadow(const RectF& bounds, const CornersF& radii, const ColorF& color, float blur) {
@@ -211,20 +217,8 @@ void DrawList::shadow(const RectF& bounds, const CornersF& radii, const ColorF& 
     if (culled(x0 - margin, y0 - margin, x1 + margin, y1 + margin)) return;
     open(PrimitiveKind::Shadow, {x0 - b, y0 - b, x1 + b, y1 + b});
     Vertex v = base(PrimitiveKind::Shadow, color);
-    const float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
-    v.half[0] = hw;
-    v.half[1] = hh;
-    const float limit = std::min(hw, hh);
-    v.radii[0] = std::min(radii.top_left * s, limit);
-    v.radii[1] = std::min(radii.top_right * s, limit);
-    v.radii[2] = std::min(radii.bottom_right * s, limit);
-    v.radii[3] = std::min(radii.bottom_left * s, limit);
     v.params[1] = b;
-    const float corners[4][2] = {{x0 - margin, y0 - margin}, {x1 + margin, y0 - margin}, {x1 + margin, y1 + margin},
-                                 {x0 - margin, y1 + margin}};
-    const float locals[4][2] = {{-hw - margin, -hh - margin}, {hw + margin, -hh - margin}, {hw + margin, hh + margin},
-                                {-hw - margin, hh + margin}};
-    push_quad(v, corners, locals);
+    push_box(v, x0, y0, x1, y1, radii, margin);
 }
 
 void DrawList::stroke_segment(PointF a, PointF b, float half_width, const ColorF& color) {

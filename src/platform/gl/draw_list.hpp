@@ -108,6 +108,8 @@ private:
     void open(PrimitiveKind kind, Box box);
     Vertex base(PrimitiveKind kind, const ColorF& color) const;
     void push_quad(const Vertex& prototype, const float (&corners)[4][2], const float (&locals)[4][2]);
+    // A rounded box of device extent (x0, y0)–(x1, y1), drawn `margin` pixels beyond it.
+    void push_box(Vertex v, float x0, float y0, float x1, float y1, const CornersF& radii, float margin);
     void stroke_segment(PointF a, PointF b, float half_width, const ColorF& color);
     void stroke_device(std::span<const PointF> points, bool closed, float half_width, const ColorF& color);
 

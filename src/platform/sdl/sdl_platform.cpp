@@ -17,6 +17,8 @@
 namespace tesk::platform::sdl {
 namespace {
 
+constexpr int kSignalPollMs = 200;
+
 // X11 reports no scale of its own; the desktops' common variables say what the user chose.
 float desktop_scale() {
     for (const char* name : {"TESK_SCALE", "GDK_SCALE", "QT_SCALE_FACTOR"}) {
@@ -113,15 +115,18 @@ void SdlPlatform::run(ui::PlatformLoopHandler& handler) {
     m_quit = false;
     handler.on_launch();
     while (!m_quit) {
-        int timeout = -1;
+        // SIGINT and SIGTERM reach whichever thread the kernel picks; SDL notes them and turns
+        // them into a quit event at its next pump, which a thread asleep in the window system's
+        // wait would not do before the next input. The wait is bounded for that.
+        int timeout = kSignalPollMs;
         if (auto deadline = handler.next_deadline()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-            timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
+            timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, kSignalPollMs));
         }
         for (auto* window : m_windows) {
             if (window->frame_requested() && !window->is_minimized()) timeout = 0;
             // A drag polls the pointer at about the display's rate.
-            if (window->dragging()) timeout = timeout < 0 ? 8 : std::min(timeout, 8);
+            if (window->dragging()) timeout = std::min(timeout, 8);
         }
         pump(timeout);
     }

@@ -6,6 +6,7 @@
 // The close request of the window manager and the signals SIGINT and SIGTERM (which SDL turns
 // into a quit event) reach the oldest open window's close hook, so its guards apply.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,7 +30,7 @@ public:
     ~SdlPlatform() override;
 
     void run(ui::PlatformLoopHandler& handler) override;
-    void quit() override;
+    void quit() override;  // safe from any thread
     void wake() override;
     std::vector<ui::Display> displays() const override;
     std::expected<std::unique_ptr<ui::PlatformWindow>, ui::ErrorChain> open_window(
@@ -63,7 +64,7 @@ private:
     SdlWindow* window_by_id(unsigned id) const;
 
     float m_scale = 1;
-    bool m_quit = false;
+    std::atomic<bool> m_quit = false;
     unsigned m_wake_event = 0;
     std::vector<SdlWindow*> m_windows;  // in opening order
     void* m_gl_context = nullptr;

@@ -78,6 +78,7 @@ SdlWindow::SdlWindow(SdlPlatform& platform, SDL_Window* window, const ui::Window
                                  std::max(1, static_cast<int>(std::lround(m_min_size.height * s))));
     }
     m_restore = bounds();
+    m_reported = m_restore;
     m_hidden = !options.show;
 }
 
@@ -183,6 +184,21 @@ void SdlWindow::place(const ui::Bounds& global) {
                       std::max(1, static_cast<int>(std::lround(global.size.height * s))));
     SDL_SetWindowPosition(m_window, static_cast<int>(std::lround(global.origin.x * s)),
                           static_cast<int>(std::lround(global.origin.y * s)));
+    notify_bounds();
+}
+
+void SdlWindow::notify_bounds() {
+    const auto now = bounds();
+    const bool moved = now.origin != m_reported.origin;
+    const bool resized = now.size != m_reported.size;
+    m_reported = now;
+    if (!moved && !resized) return;
+    track_restore_rectangle();
+    if (resized) {
+        request_frame();
+        m_handler.on_resized();
+    }
+    if (moved) m_handler.on_moved();
 }
 
 void SdlWindow::maximize() {
@@ -303,8 +319,7 @@ bool SdlWindow::deliver(const ui::InputEvent& event) {
 }
 
 void SdlWindow::track_restore_rectangle() {
-    if (m_mode == ui::WindowMode::Windowed && !m_minimized && m_drag != Drag::Resize) m_restore = bounds();
-    if (m_mode == ui::WindowMode::Windowed && m_drag == Drag::Resize) m_restore = bounds();
+    if (m_mode == ui::WindowMode::Windowed && !m_minimized) m_restore = bounds();
 }
 
 // Events -------------------------------------------------------------------------------------
@@ -345,14 +360,7 @@ bool SdlWindow::handle_window_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_HIDDEN: m_hidden = true; break;
         case SDL_WINDOWEVENT_EXPOSED: request_frame(); break;
         case SDL_WINDOWEVENT_MOVED:
-            track_restore_rectangle();
-            m_handler.on_moved();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            track_restore_rectangle();
-            request_frame();
-            m_handler.on_resized();
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: notify_bounds(); break;
         case SDL_WINDOWEVENT_MINIMIZED: m_minimized = true; break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The window manager maximised it (its own button or a shortcut).
@@ -391,6 +399,23 @@ bool SdlWindow::handle_window_event(const SDL_Event& event) {
     return !alive.expired();
 }
 
+void SdlWindow::run_control_command(ui::WindowControlTracker::Command command) {
+    using Command = ui::WindowControlTracker::Command;
+    switch (command) {
+        case Command::StartMove: start_move(); break;
+        case Command::ToggleMaximize:
+            if (m_mode == ui::WindowMode::Maximized) {
+                restore();
+            } else {
+                maximize();
+            }
+            break;
+        case Command::Minimize: minimize(); break;
+        case Command::Close: (void)request_close(); break;
+        case Command::None: break;
+    }
+}
+
 bool SdlWindow::handle_mouse_down(const SDL_Event& event) {
     const auto button = button_from(event.button.button);
     if (!button) return true;
@@ -404,21 +429,9 @@ bool SdlWindow::handle_mouse_down(const SDL_Event& event) {
             }
         }
         const auto area = m_handler.on_hit_test(position);
-        if (area == ui::WindowControlArea::Caption) {
-            if (event.button.clicks == 2) {
-                // The second press of a double click toggles; the content sees it too.
-                if (m_mode == ui::WindowMode::Maximized) {
-                    restore();
-                } else {
-                    maximize();
-                }
-            } else {
-                start_move();
-            }
-        } else if (area != ui::WindowControlArea::None) {
-            m_drag = Drag::ControlButton;
-            m_pressed_area = area;
-        }
+        run_control_command(m_controls.press(area, event.button.clicks));
+        // The caption's press belongs to the window; the content does not see it.
+        if (area == ui::WindowControlArea::Caption) return true;
     }
     return deliver(ui::MouseDownEvent{*button, position, m_modifiers, std::max<int>(1, event.button.clicks)});
 }
@@ -428,33 +441,23 @@ bool SdlWindow::handle_mouse_up(const SDL_Event& event) {
     if (!button) return true;
     const auto position = to_logical(event.button.x, event.button.y);
     m_modifiers = modifiers_from(static_cast<Uint16>(SDL_GetModState()));
-    const auto drag = m_drag;
-    const auto pressed_area = m_pressed_area;
-    if (*button == ui::MouseButton::Left && drag != Drag::None) end_drag();
+    if (*button == ui::MouseButton::Left && dragging()) {
+        // The release that ends a move or resize, whose press the content did not see either.
+        end_drag();
+        return true;
+    }
     if (!deliver(ui::MouseUpEvent{*button, position, m_modifiers, std::max<int>(1, event.button.clicks)})) return false;
-    if (drag == Drag::ControlButton && *button == ui::MouseButton::Left) {
-        // Caption buttons act on release over the same area, as system ones do.
-        if (m_handler.on_hit_test(position) != pressed_area) return true;
-        switch (pressed_area) {
-            case ui::WindowControlArea::Minimize: minimize(); break;
-            case ui::WindowControlArea::Maximize:
-                if (m_mode == ui::WindowMode::Maximized) {
-                    restore();
-                } else {
-                    maximize();
-                }
-                break;
-            case ui::WindowControlArea::Close: return request_close();
-            default: break;
-        }
+    if (!m_system_title_bar && *button == ui::MouseButton::Left) {
+        std::weak_ptr<bool> alive = m_alive;
+        run_control_command(m_controls.release(m_handler.on_hit_test(position)));
+        return !alive.expired();
     }
     return true;
 }
 
 void SdlWindow::end_drag() {
-    if (m_drag == Drag::Move || m_drag == Drag::Resize) SDL_CaptureMouse(SDL_FALSE);
+    if (dragging()) SDL_CaptureMouse(SDL_FALSE);
     m_drag = Drag::None;
-    m_pressed_area = ui::WindowControlArea::None;
 }
 
 void SdlWindow::drag_step() {
@@ -481,6 +484,7 @@ void SdlWindow::drag_step() {
         const float s = m_platform.scale();
         SDL_SetWindowPosition(m_window, static_cast<int>(std::lround(proposed.origin.x * s)),
                               static_cast<int>(std::lround(proposed.origin.y * s)));
+        notify_bounds();
         return;
     }
     if (m_drag == Drag::Resize) {

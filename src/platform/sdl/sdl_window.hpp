@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/backend.hpp"
+#include "ui/window_controls.hpp"
 
 struct SDL_Window;
 union SDL_Event;
@@ -72,7 +73,7 @@ public:
     void follow_drag();
 
 private:
-    enum class Drag { None, Move, Resize, ControlButton };
+    enum class Drag { None, Move, Resize };
     bool deliver(const ui::InputEvent& event);
     bool handle_mouse_down(const SDL_Event& event);
     bool handle_mouse_up(const SDL_Event& event);
@@ -80,9 +81,13 @@ private:
     bool handle_key(const SDL_Event& event);
     bool handle_window_event(const SDL_Event& event);
     void drag_step();
+    void run_control_command(ui::WindowControlTracker::Command command);
     void end_drag();
     void apply_cursor();
     void track_restore_rectangle();
+    // Tells the handler about a changed position or size, whoever changed it: SDL reports no
+    // event for moves it made itself.
+    void notify_bounds();
     [[nodiscard]] ui::Point to_logical(int x, int y) const;
     [[nodiscard]] ui::Bounds device_to_global(int x, int y, int w, int h) const;
     void place(const ui::Bounds& global);
@@ -100,6 +105,7 @@ private:
     ui::WindowMode m_mode = ui::WindowMode::Windowed;
     bool m_self_maximized = false;
     ui::Bounds m_restore;
+    ui::Bounds m_reported;
     bool m_active = false;
     bool m_minimized = false;
     bool m_hidden = true;
@@ -108,7 +114,7 @@ private:
     std::optional<ui::CursorStyle> m_edge_cursor;
 
     Drag m_drag = Drag::None;
-    ui::WindowControlArea m_pressed_area = ui::WindowControlArea::None;
+    ui::WindowControlTracker m_controls;
     ui::ResizeEdge m_resize_edge = ui::ResizeEdge::Right;
     ui::Point m_drag_start_pointer;  // global logical
     ui::Bounds m_drag_start_bounds;

@@ -7,12 +7,20 @@ namespace tesk::presentation::app {
 
 namespace {
 
-template <class A>
-ui::KeyBinding make_binding(std::string_view keystrokes, std::optional<std::string> context = std::nullopt) {
-    auto binding = ui::KeyBinding::of<A>(keystrokes, std::move(context));
-    // The texts are compiled in; one that does not parse is a programming error.
+// The texts are compiled in; one that does not parse is a programming error.
+ui::KeyBinding checked(Result<ui::KeyBinding> binding) {
     assert(binding.has_value());
     return std::move(*binding);
+}
+
+template <class A>
+ui::KeyBinding make_binding(std::string_view keystrokes) {
+    return checked(ui::KeyBinding::of<A>(keystrokes));
+}
+
+template <class A>
+ui::KeyBinding make_binding(std::string_view keystrokes, std::string context) {
+    return checked(ui::KeyBinding::of<A>(keystrokes, std::move(context)));
 }
 
 }  // namespace

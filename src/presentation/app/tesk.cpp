@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "domain/text/utf8.hpp"
 #include "presentation/app/actions.hpp"
 
 namespace tesk::presentation::app {
@@ -36,9 +37,10 @@ void put_first(std::vector<std::filesystem::path>& recent, const std::filesystem
     if (recent.size() > kRecentProjectsLimit) recent.resize(kRecentProjectsLimit);
 }
 
+// The last component of the root, or the whole root when it has none; shown as text.
 std::string repository_display_name(const std::filesystem::path& root) {
     const auto name = root.filename();
-    return name.empty() ? root.parent_path().filename().string() : name.string();
+    return domain::text::decode_utf8_lossy(name.empty() ? root.string() : name.string());
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ struct SpawnedProcess {
 };
 // Starts the program with all three standard streams on the null device and does not wait.
 Result<SpawnedProcess> spawn_process(const ProcessRequest& request);
+// Starts the program with this process's own standard streams and does not wait.
+Result<SpawnedProcess> spawn_process_inheriting(const ProcessRequest& request);
 
 // Waits for a spawned child; nullopt when it is still running after `timeout_ms` (negative: wait
 // forever). The child is left running on a time-out.

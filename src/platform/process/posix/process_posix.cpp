@@ -263,6 +263,13 @@ Result<SpawnedProcess> spawn_process(const ProcessRequest& request) {
     return SpawnedProcess{*pid};
 }
 
+Result<SpawnedProcess> spawn_process_inheriting(const ProcessRequest& request) {
+    SpawnPlan plan;
+    auto pid = spawn(request, plan);
+    if (!pid) return fail(pid.error());
+    return SpawnedProcess{*pid};
+}
+
 Result<std::optional<std::uint32_t>> wait_process(const SpawnedProcess& process, int timeout_ms) {
     if (timeout_ms < 0) {
         auto status = wait_blocking(process.pid);

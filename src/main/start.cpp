@@ -1,0 +1,133 @@
+#include "main/start.hpp"
+
+#include <fmt/format.h>
+
+#include <iostream>
+
+#include "infrastructure/git_cli/git_cli.hpp"
+#include "main/start_session.hpp"
+#include "presentation/app/actions.hpp"
+
+namespace tesk::main {
+
+namespace {
+
+using presentation::app::Tesk;
+using presentation::window_placement::OpeningGeometry;
+
+std::ostream& errors_of(const StartContext& context) { return context.errors ? *context.errors : std::cerr; }
+
+ui::WindowOptions main_window_options(const OpeningGeometry& geometry, bool open_last) {
+    ui::WindowOptions options;
+    options.title = "Tesk";
+    options.bounds.mode = static_cast<ui::WindowMode>(geometry.mode);
+    options.bounds.restore = geometry.rectangle;
+    options.display = geometry.display;
+    options.min_size = ui::Size{presentation::window_placement::kMinimumWidth,
+                                presentation::window_placement::kMinimumHeight};
+    // A normal run draws its own title bar; the bare windows keep the system's.
+    options.system_title_bar = !open_last;
+    return options;
+}
+
+}  // namespace
+
+OpeningGeometry restore_window_bounds(const std::optional<domain::WindowPlacement>& saved, const ui::App& app) {
+    const std::vector<ui::Display> displays = app.displays();
+    return presentation::window_placement::restore_window_bounds(saved, displays);
+}
+
+void run_app(LaunchOptions options, ui::App& app, StartContext context) {
+    // 1. Key bindings, in their fixed order.
+    presentation::app::register_actions(app.action_registry());
+    app.bind_keys(presentation::app::key_bindings());
+
+    // 2. Session, or the unguarded Quit of the bare runs.
+    std::optional<presentation::app::SessionSlot> session;
+    if (options.open_last) {
+        session = start_session(options, context.env, errors_of(context));
+    } else {
+        quit_on_action(app);
+    }
+
+    // 3. and 4. Placement and window options.
+    std::optional<domain::WindowPlacement> saved;
+    if (session) saved = session->state.window;
+    const ui::WindowOptions window_options = main_window_options(restore_window_bounds(saved, app), options.open_last);
+
+    // 5. Open the window on a later turn of the loop and report how that went.
+    LaunchState state{std::move(options.repository_arg), std::move(session), options.after_update,
+                      options.started,  options.startup_check,         options.open_last,
+                      options.no_session};
+    auto shared_state = std::make_shared<LaunchState>(std::move(state));
+    app.post([window_options, shared_state, context](ui::App& a) {
+        if (a.is_quitting()) {
+            report_window_open(a, std::unexpected(ui::ErrorChain{"The application is quitting", {}}), context);
+            return;
+        }
+        report_window_open(a, open_main_window(a, window_options, std::move(*shared_state)), context);
+    });
+}
+
+std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const ui::WindowOptions& options,
+                                                           LaunchState state) {
+    std::optional<ui::WeakEntity<Tesk>> root;
+    auto opened = app.open_window<Tesk>(options, [&](ui::Window& window, ui::App& a) {
+        if (state.startup_check) {
+            window.on_next_frame([started = state.started](ui::Window& w, ui::App& app2) {
+                on_startup_check_frame(started, w, app2);
+            });
+        }
+        auto git = std::make_shared<infrastructure::git_cli::GitCli>();
+        presentation::app::TeskArgs args;
+        args.open_last = state.open_last;
+        if (state.repository_arg) args.repository_arg = std::filesystem::path(*state.repository_arg);
+        args.reader = git;
+        args.runner = git;
+        args.updater = std::make_shared<presentation::app::Updater>();
+        args.session = std::move(state.session);
+        auto view = Tesk::create(std::move(args), window, a);
+        if (state.open_last) {
+            // Magnetic edges come from the backend itself, which drags the window on its caption.
+            window.on_next_frame([after_update = state.after_update, weak = view.downgrade(),
+                                  no_session = state.no_session](ui::Window& w, ui::App& app2) {
+                on_first_frame(after_update, weak, no_session, w, app2);
+            });
+        }
+        return view;
+    });
+    return opened;
+}
+
+void report_window_open(ui::App& app, const std::expected<MainWindow, ui::ErrorChain>& opened,
+                        const StartContext& context) {
+    if (opened) {
+        app.activate(true);
+        return;
+    }
+    errors_of(context) << fmt::format("Failed to open Tesk window: {}\n", opened.error().to_string()) << std::flush;
+    context.outcome->window_failed = true;
+    app.quit();
+}
+
+void on_first_frame(std::optional<std::uint32_t> after_update, const ui::WeakEntity<Tesk>& view, bool no_session,
+                    ui::Window& /*window*/, ui::App& app) {
+    // The updater that waits for this start is told through its first-frame event; this build has
+    // no installer hand-over, so no start follows an update.
+    const bool started_after_update = false;
+    (void)after_update;
+    view.update([&](Tesk& v) { v.check_whats_new(app, started_after_update); });
+    // Usage statistics start only in a registered installation, which this build never is.
+    (void)no_session;
+}
+
+void on_startup_check_frame(const std::shared_ptr<bool>& started, ui::Window& /*window*/, ui::App& app) {
+    *started = true;
+    app.quit();
+}
+
+void quit_on_action(ui::App& app) {
+    app.on_action<presentation::app::Quit>([](const presentation::app::Quit&, ui::App& a) { a.quit(); }).detach();
+}
+
+}  // namespace tesk::main

@@ -1,0 +1,19 @@
+#pragma once
+// The session step of the start: which session this run has, loaded before any window exists.
+
+#include <optional>
+#include <ostream>
+
+#include "main/launch_options.hpp"
+#include "platform/paths/app_data.hpp"
+#include "presentation/app/session_slot.hpp"
+
+namespace tesk::main {
+
+// Nothing when the run has no repository view, the session is switched off or there is no
+// application-data folder. Otherwise the session file's store with its loaded state; an unreadable
+// file is reported on `errors` and gives the default state, so that the next save replaces it.
+std::optional<presentation::app::SessionSlot> start_session(const LaunchOptions& options,
+                                                            const platform::EnvLookup& env, std::ostream& errors);
+
+}  // namespace tesk::main

@@ -1,0 +1,94 @@
+#include "platform/files/atomic_write.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "platform/random/random.hpp"
+
+namespace tesk::platform {
+
+namespace {
+
+// Enough to step over any plausible run of collisions with 62^6 names, and still finite.
+constexpr int kTempNameAttempts = 100;
+
+}  // namespace
+
+std::string os_error_text(int code) {
+    char buffer[256];
+    // GNU strerror_r returns the message pointer, which may or may not be `buffer`.
+    return std::string(strerror_r(code, buffer, sizeof buffer));
+}
+
+Result<void> FileSteps::create_directories(const std::filesystem::path& folder) const {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return fail(os_error_text(error.value()));
+    return {};
+}
+
+Result<bool> FileSteps::write_new_file(const std::filesystem::path& file, std::string_view bytes) const {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        return fail(os_error_text(errno));
+    }
+    auto failed = [&](int code) -> Result<bool> {
+        ::close(fd);
+        ::unlink(file.c_str());
+        return fail(os_error_text(code));
+    };
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return failed(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(file.c_str());
+        return fail(os_error_text(code));
+    }
+    return true;
+}
+
+Result<void> FileSteps::rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    if (std::rename(from.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
+    return {};
+}
+
+void FileSteps::remove_file(const std::filesystem::path& file) const { ::unlink(file.c_str()); }
+
+const FileSteps& system_file_steps() {
+    static const FileSteps steps;
+    return steps;
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                   const FileSteps& steps) {
+    const auto folder = target.parent_path();
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        const auto temp = folder / (".tmp" + random_alphanumerics(6));
+        auto created = steps.write_new_file(temp, bytes);
+        if (!created) return fail(created.error());
+        if (!*created) continue;  // the name is taken: draw another
+        auto renamed = steps.rename_replacing(temp, target);
+        if (!renamed) {
+            steps.remove_file(temp);
+            return fail(renamed.error());
+        }
+        return {};
+    }
+    return fail(os_error_text(EEXIST));
+}
+
+}  // namespace tesk::platform

@@ -1,0 +1,434 @@
+#include "presentation/app/tesk.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "domain/text/utf8.hpp"
+#include "presentation/app/actions.hpp"
+
+namespace tesk::presentation::app {
+
+namespace {
+
+using infrastructure::history_service::LoadedHistory;
+
+constexpr const char* kWaitForOperation = "Wait for the Git operation to finish before leaving this repository.";
+// The folder prompt's answer channel went away without an answer; the text is the channel's own.
+constexpr const char* kPromptDropped = "oneshot canceled";
+constexpr const char* kOpenPrompt = "Open Git repository";
+
+// The window's placement is worth recording only while the window is really on screen.
+bool placement_recordable(const ui::Window& window) {
+    return !window.is_hidden() && !window.is_minimized() && window.capabilities().report_placement;
+}
+
+domain::WindowPlacement placement_of(const ui::Window& window) {
+    const ui::WindowBounds bounds = window.window_bounds();
+    return domain::WindowPlacement{bounds.restore.origin.x, bounds.restore.origin.y, bounds.restore.size.width,
+                                   bounds.restore.size.height, static_cast<domain::WindowMode>(bounds.mode)};
+}
+
+// Moves `path` to the front of the recent list, once, and keeps the list short.
+void put_first(std::vector<std::filesystem::path>& recent, const std::filesystem::path& path) {
+    std::erase_if(recent, [&](const std::filesystem::path& entry) { return entry == path; });
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentProjectsLimit) recent.resize(kRecentProjectsLimit);
+}
+
+// The last component of the root, or the whole root when it has none; shown as text.
+std::string repository_display_name(const std::filesystem::path& root) {
+    const auto name = root.filename();
+    return domain::text::decode_utf8_lossy(name.empty() ? root.string() : name.string());
+}
+
+}  // namespace
+
+Tesk::Tesk(ui::WeakEntity<Tesk> self, TeskArgs args)
+    : session(std::move(args.session)),
+      reader(std::move(args.reader)),
+      runner(std::move(args.runner)),
+      updater(std::move(args.updater)),
+      open_last(args.open_last),
+      m_self(std::move(self)) {
+    // 1. Session values.
+    std::optional<std::filesystem::path> stored_repository;
+    std::optional<std::string> theme_name;
+    bool light = false;
+    domain::HistoryFilter stored_filter;
+    std::optional<std::string> stored_selection;
+    if (session) {
+        const domain::SessionState& state = session->state;
+        recent_projects = state.recent_projects;
+        stored_filter = state.filter;
+        stored_repository = state.repository;
+        stored_selection = state.selected_commit;
+        theme_name = state.theme;
+        light = state.light_theme;
+        sidebar_visible = state.sidebar_visible;
+        filters_visible = state.filters_visible;
+    }
+
+    // 2. What to load: the command line wins over the session.
+    if (args.repository_arg) {
+        m_initial_target = args.repository_arg;
+    } else if (stored_repository) {
+        m_initial_target = stored_repository;
+        m_initial_filter = stored_filter;
+        pending_selection = stored_selection;
+    }
+
+    // 3. Recent list.
+    if (recent_projects.size() > kRecentProjectsLimit) recent_projects.resize(kRecentProjectsLimit);
+    if (stored_repository) put_first(recent_projects, *stored_repository);
+
+    // 4. Theme; the handles and list states are fresh members already.
+    theme = theme::theme_by_name(theme_name, light ? theme::kLightFallback : theme::kDarkFallback);
+}
+
+ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
+    auto entity = app.new_entity<Tesk>([&](ui::WeakEntity<Tesk> self) { return Tesk(std::move(self), std::move(args)); });
+    Tesk& view = entity.get();
+    const ui::WeakEntity<Tesk> weak = entity.downgrade();
+    window.focus(view.history_focus);
+
+    // 5. The session follows the window's placement and is saved once more at quit.
+    if (view.session) {
+        if (placement_recordable(window)) view.session->state.window = placement_of(window);
+        window
+            .observe_bounds([weak](ui::Window& w, ui::App&) {
+                weak.update([&](Tesk& v) { v.on_window_bounds_changed(w); });
+            })
+            .detach();
+        app.on_quit([weak](ui::App&) { weak.update([](Tesk& v) { v.on_app_quit(); }); }).detach();
+    }
+
+    // 6. A normal run guards its close, follows activation, keeps the repository current and
+    // opens what step 2 chose.
+    if (view.open_last) {
+        window.on_should_close([weak](ui::Window& w, ui::App&) {
+            bool allow = true;
+            weak.update([&](Tesk& v) { allow = v.on_main_window_close(w); });
+            return allow;
+        });
+        window
+            .observe_activation([weak](ui::Window& w, ui::App& a) {
+                weak.update([&](Tesk& v) { v.on_window_activation_changed(w, a); });
+            })
+            .detach();
+        view.start_repository_poll(app);
+        view.start_update_schedule(app);
+        if (view.m_initial_target) {
+            view.load_repository(app, *view.m_initial_target, kHistoryPageLimit, view.m_initial_filter);
+        }
+    }
+    view.m_initial_target.reset();
+    view.m_initial_filter = {};
+    return entity;
+}
+
+ui::Element Tesk::render(ui::Window& window, ui::App& /*app*/) {
+    const theme::ThemeColors colors = theme::theme_colors(theme);
+    auto root = ui::div()
+                    .track_focus(history_focus)
+                    .size_full()
+                    .flex_col()
+                    .bg(colors.background)
+                    .text_color(colors.text)
+                    .font_family("Segoe UI")
+                    .text_size(ui::px(13));
+    if (!open_last) return root;
+
+    const std::string wanted = snapshot ? "Tesk — " + repository_display_name(snapshot->root) : "Tesk";
+    if (wanted != window_title) {
+        window.set_title(wanted);
+        window_title = wanted;
+    }
+
+    const ui::WeakEntity<Tesk> weak = m_self;
+    // The title-menu keys apply only while a menu is open.
+    if (menu_phase != MenuPhase::Closed) std::move(root).key_context(std::string(kTitleMenuContext));
+    return std::move(root)
+        .on_action<Quit>([weak](const Quit&, ui::Window&, ui::App& a) { weak.update([&](Tesk& v) { v.on_quit(a); }); })
+        .on_action<OpenRepository>([weak](const OpenRepository&, ui::Window&, ui::App& a) {
+            weak.update([&](Tesk& v) { v.prompt_open_repository(a); });
+        })
+        .on_action<RefreshRepository>([weak](const RefreshRepository&, ui::Window&, ui::App& a) {
+            weak.update([&](Tesk& v) { v.refresh_repository(a); });
+        })
+        .on_action<ToggleSidebar>(
+            [weak](const ToggleSidebar&, ui::Window&, ui::App&) { weak.update([](Tesk& v) { v.on_toggle_sidebar(); }); })
+        .on_action<ToggleFilters>([weak](const ToggleFilters&, ui::Window& w, ui::App&) {
+            weak.update([&](Tesk& v) { v.toggle_filters(w); });
+        })
+        .on_action<CloseMenu>(
+            [weak](const CloseMenu&, ui::Window&, ui::App&) { weak.update([](Tesk& v) { v.close_title_menu(); }); });
+}
+
+void Tesk::sync_session() {
+    if (!session) return;
+    domain::SessionState& state = session->state;
+    if (snapshot) {
+        state.repository = snapshot->root;
+        state.recent_projects = recent_projects;
+        state.filter = applied_filter;
+        state.selected_commit = selected_commit;
+    }
+    state.light_theme = theme.is_light;
+    state.theme = std::string(theme.name);
+    state.sidebar_visible = sidebar_visible;
+    state.filters_visible = filters_visible;
+    if (auto saved = session->store->save_session(state); !saved) {
+        std::cerr << fmt::format("Could not save Tesk session: {}\n", saved.error()) << std::flush;
+    }
+}
+
+void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit,
+                           domain::HistoryFilter filter) {
+    context_menu.reset();
+    busy = true;
+    ++load_generation;
+    error_banner.reset();
+    poll_error.reset();
+    notify();
+
+    const std::uint64_t stamp = load_generation;
+    app.spawn_for(
+        m_self,
+        [reader = reader, path = std::move(path), limit, filter]() {
+            return infrastructure::history_service::open_history(*reader, path, limit, filter);
+        },
+        [stamp, filter, limit](Tesk& view, Result<LoadedHistory> result, ui::App& a) {
+            view.apply_repository_load(a, stamp, filter, limit, std::move(result));
+        });
+}
+
+void Tesk::apply_repository_load(ui::App& app, std::uint64_t stamp, const domain::HistoryFilter& filter,
+                                 std::uint64_t limit, Result<LoadedHistory> result) {
+    // A load that a newer one replaced is dropped; the newer one owns `busy` now.
+    if (stamp != load_generation) return;
+    busy = false;
+    if (!result) {
+        pending_selection.reset();
+        error_banner = result.error();
+        notify();
+        return;
+    }
+    if (filter != applied_filter || !snapshot || result->snapshot.root != snapshot->root) {
+        history_list_state = ui::ScrollHandle();
+        filter_input = filter;
+        filter_cursor = 0;
+        select_all = false;
+    }
+    applied_filter = filter;
+    apply_repository_snapshot(std::move(*result), limit);
+    if (pending_selection) {
+        const std::string id = std::move(*pending_selection);
+        pending_selection.reset();
+        select_commit(app, id);
+    }
+    sync_session();
+    notify();
+}
+
+void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) {
+    if (!snapshot || loaded.snapshot.root != snapshot->root) {
+        put_first(recent_projects, loaded.snapshot.root);
+        auto_fetch.reset();
+        context_menu.reset();
+        compare_title.reset();
+        status.text.reset();
+        operation_running = false;
+        sidebar_scroll = ui::ScrollHandle();
+        expanded_sections = {false, false, false};
+        clear_selection();
+        history_list_state = ui::ScrollHandle();
+    }
+    if (selected_commit && std::ranges::none_of(loaded.page.commits, [&](const domain::Commit& commit) {
+            return commit.id == *selected_commit;
+        })) {
+        clear_selection();
+    }
+    if (!loaded.snapshot.operation) conflict_details_expanded = false;
+    snapshot = std::move(loaded.snapshot);
+    history_page = std::make_shared<const domain::HistoryPage>(std::move(loaded.page));
+    graph = std::move(loaded.graph);
+    history_limit = limit;
+}
+
+void Tesk::prompt_open_repository(ui::App& app) {
+    close_title_menu();
+    if (busy) return;
+    if (!can_leave_repository()) return;
+    busy = true;
+    ++load_generation;
+    notify();
+    const ui::WeakEntity<Tesk> weak = m_self;
+    app.prompt_for_folder(ui::FolderPromptOptions{kOpenPrompt, std::nullopt},
+                          [weak](ui::PromptResult answer, ui::App& a) {
+                              weak.update([&](Tesk& v) { v.apply_chosen_folder(a, answer); });
+                          });
+}
+
+void Tesk::apply_chosen_folder(ui::App& app, const ui::PromptResult& answer) {
+    busy = false;
+    switch (answer.outcome) {
+        case ui::PromptOutcome::Cancelled:
+            break;
+        case ui::PromptOutcome::Failed:
+            error_banner = answer.error;
+            break;
+        case ui::PromptOutcome::Dropped:
+            error_banner = kPromptDropped;
+            break;
+        case ui::PromptOutcome::Chosen:
+            load_repository(app, answer.path, kHistoryPageLimit, domain::HistoryFilter{});
+            break;
+    }
+    notify();
+}
+
+void Tesk::refresh_repository(ui::App& app) {
+    close_title_menu();
+    if (busy || !snapshot) return;
+    load_repository(app, snapshot->root, history_limit, applied_filter);
+}
+
+void Tesk::select_commit(ui::App& app, const std::string& id) {
+    if (!history_page || !snapshot) return;
+    const auto& commits = (*history_page)->commits;
+    if (std::ranges::none_of(commits, [&](const domain::Commit& commit) { return commit.id == id; })) return;
+    ++details_generation;
+    commit_details = DetailsNotLoaded{};
+    clear_details();
+    selected_commit = id;
+    sync_session();
+
+    const std::uint64_t stamp = details_generation;
+    app.spawn_for(
+        m_self, [reader = reader, root = snapshot->root, id]() { return reader->read_commit_details(root, id); },
+        [stamp](Tesk& view, Result<domain::CommitDetails> result, ui::App&) {
+            if (view.details_generation != stamp) return;
+            if (result) {
+                view.commit_details = std::move(*result);
+            } else {
+                view.commit_details = DetailsFailed{result.error()};
+            }
+            view.notify();
+        });
+    notify();
+}
+
+void Tesk::clear_details() {
+    ++diff_generation;
+    selected_file.reset();
+    compare_title.reset();
+    split_diff.reset();
+    diff_content = DiffEmpty{};
+    diff_list_state = ui::ScrollHandle();
+}
+
+void Tesk::clear_selection() {
+    selected_commit.reset();
+    ++details_generation;
+    commit_details = DetailsNotLoaded{};
+    clear_details();
+}
+
+bool Tesk::can_leave_repository() {
+    if (operation_running) {
+        set_status(kWaitForOperation, true);
+        notify();
+        return false;
+    }
+    return update_state.kind != UpdateState::Kind::Installing;
+}
+
+void Tesk::on_dismiss_output() {
+    status.text.reset();
+    notify();
+}
+
+void Tesk::set_status(std::optional<std::string> text, bool error) {
+    status.text = std::move(text);
+    status.error = error;
+}
+
+bool Tesk::on_main_window_close(ui::Window& window) {
+    if (operation_running) {
+        set_status(kWaitForOperation, true);
+        notify();
+        return false;
+    }
+    if (update_state.kind == UpdateState::Kind::Installing) return false;
+    if (session && placement_recordable(window)) session->state.window = placement_of(window);
+    sync_session();
+    return true;
+}
+
+void Tesk::on_app_quit() { sync_session(); }
+
+void Tesk::on_window_bounds_changed(ui::Window& window) {
+    if (session && placement_recordable(window)) session->state.window = placement_of(window);
+}
+
+void Tesk::on_window_activation_changed(ui::Window& window, ui::App& /*app*/) {
+    if (window.is_active()) return;  // the usage report tick joins here with the statistics
+    close_title_menu();
+    if (search_palette) {
+        search_palette.reset();
+        notify();
+    }
+    if (context_menu) {
+        context_menu.reset();
+        notify();
+    }
+}
+
+void Tesk::on_quit(ui::App& app) {
+    if (can_leave_repository()) app.quit();
+}
+
+void Tesk::on_toggle_sidebar() {
+    close_title_menu();
+    sidebar_visible = !sidebar_visible;
+    sync_session();
+    notify();
+}
+
+void Tesk::toggle_filters(ui::Window& window) {
+    close_title_menu();
+    split_diff.reset();
+    filters_visible = !filters_visible;
+    sync_session();
+    if (filters_visible) {
+        focused_field = FilterField::Query;
+        filter_cursor = filter_input.query.size();
+        select_all = false;
+        window.focus(filter_focus);
+    } else {
+        window.focus(history_focus);
+    }
+    notify();
+}
+
+void Tesk::close_title_menu() {
+    if (menu_phase == MenuPhase::Closed) return;
+    menu_phase = MenuPhase::Closed;
+    notify();
+}
+
+void Tesk::check_whats_new(ui::App& /*app*/, bool /*started_after_update*/) {
+    // The release-notes window decides here whether this start shows it.
+}
+
+void Tesk::start_repository_poll(ui::App& /*app*/) {
+    // The periodic re-read of the open repository starts here once it exists.
+}
+
+void Tesk::start_update_schedule(ui::App& /*app*/) {
+    // The update check schedule starts here once the updater exists.
+}
+
+}  // namespace tesk::presentation::app

@@ -1,0 +1,161 @@
+#pragma once
+// The root view of the main window: everything the window shows, and the jobs that feed it.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/details/commit_details.hpp"
+#include "domain/graph/lane.hpp"
+#include "domain/history/commit.hpp"
+#include "domain/history/history_filter.hpp"
+#include "domain/repository/snapshot.hpp"
+#include "domain/result.hpp"
+#include "infrastructure/git_cli/operation_runner.hpp"
+#include "infrastructure/git_cli/repository_reader.hpp"
+#include "infrastructure/history_service/history_service.hpp"
+#include "presentation/app/session_slot.hpp"
+#include "presentation/app/updater.hpp"
+#include "presentation/app/view_state.hpp"
+#include "presentation/theme/theme.hpp"
+#include "ui/app.hpp"
+#include "ui/element.hpp"
+#include "ui/entity.hpp"
+#include "ui/focus.hpp"
+#include "ui/scroll.hpp"
+#include "ui/window.hpp"
+
+namespace tesk::presentation::app {
+
+// What the start routine hands to the main view.
+struct TeskArgs {
+    bool open_last = true;  // false in "--empty" and start-up check runs
+    std::optional<std::filesystem::path> repository_arg;
+    std::shared_ptr<const infrastructure::git_cli::RepositoryReader> reader;
+    std::shared_ptr<const infrastructure::git_cli::OperationRunner> runner;
+    std::shared_ptr<Updater> updater;
+    std::optional<SessionSlot> session;
+};
+
+inline constexpr std::uint64_t kHistoryPageLimit = 1000;
+inline constexpr std::size_t kRecentProjectsLimit = 8;
+
+class Tesk {
+public:
+    // Creates the view in the app's entity store, restores its state from the session or the
+    // command line, registers its window hooks and starts its first load.
+    static ui::Entity<Tesk> create(TeskArgs args, ui::Window& window, ui::App& app);
+
+    Tesk(ui::WeakEntity<Tesk> self, TeskArgs args);
+    Tesk(Tesk&&) = default;
+    Tesk& operator=(Tesk&&) = delete;
+
+    ui::Element render(ui::Window& window, ui::App& app);
+
+    // Copies the persisted view state into the session and saves it (nothing without a session).
+    void sync_session();
+    void notify() const { m_self.notify(); }
+
+    // Loading
+    void load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit, domain::HistoryFilter filter);
+    void apply_repository_load(ui::App& app, std::uint64_t stamp, const domain::HistoryFilter& filter,
+                               std::uint64_t limit, Result<infrastructure::history_service::LoadedHistory> result);
+    void apply_repository_snapshot(infrastructure::history_service::LoadedHistory loaded, std::uint64_t limit);
+    void prompt_open_repository(ui::App& app);
+    void apply_chosen_folder(ui::App& app, const ui::PromptResult& answer);
+    void refresh_repository(ui::App& app);
+
+    // Selection
+    void select_commit(ui::App& app, const std::string& id);
+    void clear_details();
+
+    // Status line and the leave guard
+    bool can_leave_repository();
+    void on_dismiss_output();
+    void set_status(std::optional<std::string> text, bool error);
+
+    // Window and application hooks
+    bool on_main_window_close(ui::Window& window);
+    void on_app_quit();
+    void on_window_bounds_changed(ui::Window& window);
+    void on_window_activation_changed(ui::Window& window, ui::App& app);
+
+    // Commands reached by the key bindings
+    void on_quit(ui::App& app);
+    void on_toggle_sidebar();
+    void toggle_filters(ui::Window& window);
+    void close_title_menu();
+
+    // Later concerns: the first frame's release-notes check, and what the constructor starts in a
+    // normal run.
+    void check_whats_new(ui::App& app, bool started_after_update);
+    void start_repository_poll(ui::App& app);
+    void start_update_schedule(ui::App& app);
+
+    // Fields, in the order of the view's state table.
+    DiffContent diff_content = DiffEmpty{};
+    std::vector<std::filesystem::path> recent_projects;
+    domain::CommitGraph graph;
+    domain::HistoryFilter applied_filter;
+    domain::HistoryFilter filter_input;
+    std::string window_title = "Tesk";
+    std::optional<SearchPalette> search_palette;
+    std::optional<std::string> pending_selection;
+    std::optional<domain::RepositorySnapshot> snapshot;
+    std::optional<std::string> selected_commit;
+    std::optional<domain::ChangedFile> selected_file;
+    std::optional<SplitDiffState> split_diff;
+    std::optional<std::string> poll_error;
+    std::optional<std::string> error_banner;
+    std::optional<AutoFetch> auto_fetch;
+    std::optional<ContextMenu> context_menu;
+    std::optional<std::string> compare_title;
+    StatusLine status;
+    bool operation_running = false;
+    bool conflict_details_expanded = false;
+    std::optional<SessionSlot> session;
+    CommitDetailsState commit_details = DetailsNotLoaded{};
+    UpdateState update_state;
+    UsageState usage;
+    ui::ScrollHandle sidebar_scroll;
+    std::array<bool, 3> expanded_sections{};  // local branches, remote branches, tags
+    ui::FocusHandle history_focus;
+    ui::FocusHandle filter_focus;
+    theme::Theme theme;
+    std::uint64_t highlighted = 0;
+    TitleMenuKind open_menu = TitleMenuKind::File;
+    MenuPhase menu_phase = MenuPhase::Closed;
+    std::shared_ptr<const infrastructure::git_cli::RepositoryReader> reader;
+    std::shared_ptr<const infrastructure::git_cli::OperationRunner> runner;
+    std::shared_ptr<Updater> updater;
+    ui::ScrollHandle diff_list_state;
+    ui::ScrollHandle history_list_state;
+    std::optional<std::shared_ptr<const domain::HistoryPage>> history_page;
+    std::uint64_t filter_cursor = 0;
+    std::uint64_t details_generation = 0;
+    std::uint64_t diff_generation = 0;
+    std::uint64_t history_limit = kHistoryPageLimit;
+    std::uint64_t load_generation = 0;
+    bool open_last = true;
+    bool sidebar_visible = true;
+    bool update_notice_visible = false;
+    bool older_page_loading = false;
+    bool filters_visible = false;
+    bool select_all = false;
+    bool busy = false;
+    FilterField focused_field = FilterField::Query;
+
+private:
+    void clear_selection();
+
+    ui::WeakEntity<Tesk> m_self;
+    // What the constructor chose to load; taken by `create` once the view exists.
+    std::optional<std::filesystem::path> m_initial_target;
+    domain::HistoryFilter m_initial_filter;
+};
+
+}  // namespace tesk::presentation::app

@@ -1,0 +1,91 @@
+#pragma once
+// The value types the main view keeps besides the shared records.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "domain/details/commit_details.hpp"
+#include "domain/diff/diff_line.hpp"
+#include "ui/executor.hpp"
+
+namespace tesk::presentation::app {
+
+// The patch shown in the diff pane. The alternatives keep their order: Lines, Error, Empty.
+struct DiffError {
+    std::string message;
+    friend bool operator==(const DiffError&, const DiffError&) = default;
+};
+struct DiffEmpty {
+    friend bool operator==(const DiffEmpty&, const DiffEmpty&) = default;
+};
+using DiffContent = std::variant<std::vector<domain::DiffLine>, DiffError, DiffEmpty>;
+
+// The details of the selected commit: Loaded, Failed or NotLoaded. A selected commit whose details
+// are NotLoaded is being loaded.
+struct DetailsFailed {
+    std::string message;
+    friend bool operator==(const DetailsFailed&, const DetailsFailed&) = default;
+};
+struct DetailsNotLoaded {
+    friend bool operator==(const DetailsNotLoaded&, const DetailsNotLoaded&) = default;
+};
+using CommitDetailsState = std::variant<domain::CommitDetails, DetailsFailed, DetailsNotLoaded>;
+
+// The message of the Git output panel. Only the text is ever cleared; every new text sets the flag.
+struct StatusLine {
+    bool error = false;
+    std::optional<std::string> text;
+
+    friend bool operator==(const StatusLine&, const StatusLine&) = default;
+};
+
+enum class TitleMenuKind : std::uint8_t { File = 0, View = 1, Projects = 2 };
+enum class MenuPhase : std::uint8_t { Open = 0, SwitchedByHover = 1, Closed = 2 };
+enum class FilterField : std::uint8_t { Query = 0, Author = 1, Since = 2, Until = 3, Path = 4 };
+
+// Periodic fetching of one remote, chosen for this run only.
+struct AutoFetch {
+    std::string remote;
+    std::string fingerprint;  // the remote's destination fingerprint when it was chosen
+    ui::MonotonicTime due;
+    std::uint64_t minutes = 0;  // 5, 15 or 30
+};
+
+struct UsageState {
+    std::optional<ui::MonotonicTime> last_attempt;
+    bool started = false;
+    bool prompt_visible = false;
+    bool enabled = false;
+    bool save_failed = false;
+    bool in_flight = false;
+};
+
+// The self-update state. The update flow adds the data its states carry.
+struct UpdateState {
+    enum class Kind : std::uint8_t {
+        Idle = 0,
+        Checking = 1,
+        Downloading = 2,
+        Verifying = 3,
+        UpToDate = 4,
+        ReadyToInstall = 5,
+        Downloaded = 6,
+        Saving = 7,
+        Saved = 8,
+        Unavailable = 9,
+        Failed = 10,
+        Installing = 11,
+    };
+    Kind kind = Kind::Idle;
+};
+
+// The state of the overlays and views that are drawn over or beside the history; each is present
+// only while it is open and gains its fields with its own feature.
+struct SearchPalette {};
+struct SplitDiffState {};
+struct ContextMenu {};
+
+}  // namespace tesk::presentation::app

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "main/program_paths.hpp"
+#include "platform/process/process.hpp"
+#include "platform/ui_backend/xvfb_display.hpp"
+
+namespace tesk {
+namespace {
+
+platform::ProcessOutput run_program(const char* name, const std::vector<std::string>& arguments,
+                                    platform::Environment environment) {
+    // In sanitizer builds the GL driver and libdbus leave allocations at exit that cannot be
+    // attributed once the driver has unloaded itself; this test is about the exit code, and the
+    // start-up code's own leaks are checked in process by the headless tests.
+    std::string asan = "detect_leaks=0";
+    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
+    environment.set("ASAN_OPTIONS", asan);
+    platform::ProcessRequest request;
+    request.program = testing::built_program(name).string();
+    request.arguments = arguments;
+    request.environment = std::move(environment);
+    auto output = platform::run_process(request);
+    if (!output) throw std::runtime_error(output.error());
+    return *output;
+}
+
+TEST(StartupCheckOnDisplayTest, LauncherBesideTheBuiltProgramPasses) {
+    auto display = testing::XvfbDisplay::start();
+    ASSERT_TRUE(display) << display.error();
+    const auto environment = platform::Environment::inherit();
+    const auto main_program = run_program("tesk", {"--startup-check"}, environment);
+    EXPECT_EQ(main_program.status, 0u) << main_program.stderr_bytes;
+    EXPECT_EQ(run_program("tesk-startup-check", {}, environment).status, 0u);
+}
+
+TEST(StartupCheckOnDisplayTest, WithoutADisplayTheCheckFailsWellWithinItsDeadline) {
+    auto environment = platform::Environment::inherit();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    const auto begin = std::chrono::steady_clock::now();
+    const auto main_program = run_program("tesk", {"--startup-check"}, environment);
+    EXPECT_EQ(main_program.status, 1u);
+    EXPECT_NE(main_program.stderr_bytes.find("Failed to open Tesk window: "), std::string::npos)
+        << main_program.stderr_bytes;
+    EXPECT_EQ(run_program("tesk-startup-check", {}, environment).status, 1u);
+    // Not a speed check: a run that waited for the watchdog or the launcher's kill would take 15 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(15));
+}
+
+TEST(StartupCheckOnDisplayTest, NormalRunWithoutADisplayExitsWithAFailure) {
+    auto environment = platform::Environment::inherit();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.set("TESK_DISABLE_SESSION", "");
+    const auto run = run_program("tesk", {"/no/such/repository"}, environment);
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.stderr_bytes.find("Failed to open Tesk window: "), std::string::npos) << run.stderr_bytes;
+}
+
+}  // namespace
+}  // namespace tesk

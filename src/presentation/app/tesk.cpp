@@ -298,7 +298,8 @@ void Tesk::refresh_repository(ui::App& app) {
 void Tesk::select_commit(ui::App& app, const std::string& id) {
     if (!history_page || !snapshot) return;
     const auto& commits = (*history_page)->commits;
-    if (std::ranges::none_of(commits, [&](const domain::Commit& commit) { return commit.id == id; })) return;
+    const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
+    if (found == commits.end()) return;
     ++details_generation;
     commit_details = DetailsNotLoaded{};
     clear_details();
@@ -307,7 +308,8 @@ void Tesk::select_commit(ui::App& app, const std::string& id) {
 
     const std::uint64_t stamp = details_generation;
     app.spawn_for(
-        m_self, [reader = reader, root = snapshot->root, id]() { return reader->read_commit_details(root, id); },
+        m_self,
+        [reader = reader, root = snapshot->root, commit = *found]() { return reader->read_commit_details(root, commit); },
         [stamp](Tesk& view, Result<domain::CommitDetails> result, ui::App&) {
             if (view.details_generation != stamp) return;
             if (result) {

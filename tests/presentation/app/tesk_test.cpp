@@ -51,10 +51,10 @@ public:
                                                          const domain::HistoryFilter& f) const override {
         return m_git.read_filtered_first_page(s, limit, f);
     }
-    Result<domain::CommitDetails> read_commit_details(const fs::path& r, const std::string& id) const override {
+    Result<domain::CommitDetails> read_commit_details(const fs::path& r, const domain::Commit& id) const override {
         return m_git.read_commit_details(r, id);
     }
-    Result<std::vector<domain::DiffLine>> read_file_patch(const fs::path& r, const std::string& id,
+    Result<std::vector<domain::DiffLine>> read_file_patch(const fs::path& r, const domain::Commit& id,
                                                           const domain::ChangedFile& f) const override {
         return m_git.read_file_patch(r, id, f);
     }

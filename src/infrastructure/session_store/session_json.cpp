@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "domain/text/utf8.hpp"
@@ -426,6 +427,7 @@ private:
             }
         } else {
             std::uint32_t seen = 0;
+            std::set<std::string, std::less<>> unknown_seen;
             if (!consume('}')) {
                 std::string key;
                 do {
@@ -436,6 +438,7 @@ private:
                     std::size_t index = 0;
                     while (index < keys.size() && keys[index] != key) ++index;
                     if (index == keys.size()) {
+                        if (!unknown_seen.insert(key).second) return error(fmt::format("duplicate field `{}`", key));
                         if (auto v = skip_value(); !v) return fail(v.error());
                         continue;
                     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <span>
@@ -534,7 +535,13 @@ private:
         if (std::from_chars(first, last, out).ec == std::errc()) return {};
         double wide = 0;
         if (std::from_chars(first, last, wide).ec == std::errc()) {
-            out = static_cast<float>(wide);
+            // A double beyond the float range has no float to convert to; infinity is the nearest.
+            constexpr float kInfinity = std::numeric_limits<float>::infinity();
+            if (std::fabs(wide) > std::numeric_limits<float>::max()) {
+                out = wide < 0 ? -kInfinity : kInfinity;
+            } else {
+                out = static_cast<float>(wide);
+            }
             return {};
         }
         // Too small even for a double: the nearest float is a zero of the same sign.

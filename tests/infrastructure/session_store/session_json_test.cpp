@@ -178,9 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                  with([](auto& s) { s.window = WindowPlacement{0, 0, 10, 20, WindowMode::Fullscreen}; })},
         ReadCase{"NumbersOfAnyForm", R"({"window":{"x":-7,"y":2.5e2,"width":1E1,"height":0.30000001,"mode":"windowed"}})",
                  with([](auto& s) { s.window = WindowPlacement{-7, 250, 10, 0.3f, WindowMode::Windowed}; })},
-        ReadCase{"HugeNumberIsInfinite", R"({"window":{"x":1e39,"y":0,"width":0,"height":0,"mode":"windowed"}})",
+        ReadCase{"HugeNumberIsInfinite", R"({"window":{"x":1e39,"y":-1e300,"width":0,"height":0,"mode":"windowed"}})",
                  with([](auto& s) {
-                     s.window = WindowPlacement{std::numeric_limits<float>::infinity(), 0, 0, 0, WindowMode::Windowed};
+                     s.window = WindowPlacement{std::numeric_limits<float>::infinity(),
+                                                -std::numeric_limits<float>::infinity(), 0, 0, WindowMode::Windowed};
                  })},
         ReadCase{"TinyNumberIsZero", R"({"window":{"x":1e-60,"y":0,"width":0,"height":0,"mode":"windowed"}})",
                  with([](auto& s) { s.window = WindowPlacement{0, 0, 0, 0, WindowMode::Windowed}; })},

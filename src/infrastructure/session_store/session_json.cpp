@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "domain/text/utf8.hpp"
@@ -75,8 +78,20 @@ void write_float(std::string& out, float value) {
     std::array<char, 64> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     const std::string_view digits(buffer.data(), ec == std::errc() ? static_cast<std::size_t>(end - buffer.data()) : 0);
-    out += digits;
-    if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+    const std::size_t e = digits.find('e');
+    if (e == std::string_view::npos) {
+        out += digits;
+        if (digits.find('.') == std::string_view::npos) out += ".0";
+        return;
+    }
+    // to_chars pads the exponent as printf does ("1e-07", "1e+20"); the shortest form has neither
+    // the plus sign nor the leading zero.
+    out += digits.substr(0, e + 1);
+    std::string_view exponent = digits.substr(e + 1);
+    if (exponent.starts_with('-')) out.push_back('-');
+    if (exponent.starts_with('-') || exponent.starts_with('+')) exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    out += exponent;
 }
 
 void write_key(std::string& out, std::string_view key, bool first) {
@@ -122,6 +137,28 @@ void write_placement(std::string& out, const std::optional<WindowPlacement>& pla
 
 // ---------------------------------------------------------------------------------------------
 // Reading
+
+// The decimal exponent of the first significant digit of a JSON number, so negative exactly when
+// the magnitude is below one (a number without significant digits counts as below). Only its sign
+// is used, for numbers far outside the double range.
+long long decimal_order(std::string_view number) {
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = digits.starts_with('-');
+        if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+        for (const char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000'000LL);
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t significant = mantissa.find_first_of("123456789");
+    if (significant == std::string_view::npos) return -1;
+    const auto position = significant < point ? static_cast<long long>(point - significant) - 1
+                                              : -static_cast<long long>(significant - point);
+    return exponent + position;
+}
 
 // Deeper nesting than this is refused, so a hostile file cannot exhaust the stack.
 constexpr int kMaxDepth = 128;
@@ -391,6 +428,7 @@ private:
             }
         } else {
             std::uint32_t seen = 0;
+            std::set<std::string, std::less<>> unknown_seen;
             if (!consume('}')) {
                 std::string key;
                 do {
@@ -401,6 +439,7 @@ private:
                     std::size_t index = 0;
                     while (index < keys.size() && keys[index] != key) ++index;
                     if (index == keys.size()) {
+                        if (!unknown_seen.insert(key).second) return error(fmt::format("duplicate field `{}`", key));
                         if (auto v = skip_value(); !v) return fail(v.error());
                         continue;
                     }
@@ -495,9 +534,22 @@ private:
         const char* const last = first + number->size();
         if (std::from_chars(first, last, out).ec == std::errc()) return {};
         double wide = 0;
-        if (std::from_chars(first, last, wide).ec != std::errc()) return error("number out of range");
-        out = static_cast<float>(wide);
-        return {};
+        if (std::from_chars(first, last, wide).ec == std::errc()) {
+            // A double beyond the float range has no float to convert to; infinity is the nearest.
+            constexpr float kInfinity = std::numeric_limits<float>::infinity();
+            if (std::fabs(wide) > std::numeric_limits<float>::max()) {
+                out = wide < 0 ? -kInfinity : kInfinity;
+            } else {
+                out = static_cast<float>(wide);
+            }
+            return {};
+        }
+        // Too small even for a double: the nearest float is a zero of the same sign.
+        if (decimal_order(*number) < 0) {
+            out = number->starts_with('-') ? -0.0f : 0.0f;
+            return {};
+        }
+        return error("number out of range");
     }
 
     Result<void> read_mode(WindowMode& out) {

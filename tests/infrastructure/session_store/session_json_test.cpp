@@ -77,8 +77,8 @@ TEST(WriteSessionJson, ControlCharactersAreEscaped) {
 TEST(WriteSessionJson, FloatsInShortestFormThatReadsBack) {
     const std::pair<float, std::string> cases[] = {
         {1200.0f, "1200.0"}, {0.0f, "0.0"},       {-0.0f, "-0.0"}, {0.1f, "0.1"},
-        {-3.5f, "-3.5"},     {16777216.0f, "16777216.0"}, {1e-7f, "1e-07"},
-        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {-3.5f, "-3.5"},     {16777216.0f, "16777216.0"}, {1e-7f, "1e-7"},
+        {-2.5e-12f, "-2.5e-12"}, {1e20f, "1e20"},  {std::numeric_limits<float>::max(), "3.4028235e38"},
     };
     for (const auto& [value, written] : cases) {
         SessionState state;
@@ -178,12 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                  with([](auto& s) { s.window = WindowPlacement{0, 0, 10, 20, WindowMode::Fullscreen}; })},
         ReadCase{"NumbersOfAnyForm", R"({"window":{"x":-7,"y":2.5e2,"width":1E1,"height":0.30000001,"mode":"windowed"}})",
                  with([](auto& s) { s.window = WindowPlacement{-7, 250, 10, 0.3f, WindowMode::Windowed}; })},
-        ReadCase{"HugeNumberIsInfinite", R"({"window":{"x":1e39,"y":0,"width":0,"height":0,"mode":"windowed"}})",
+        ReadCase{"HugeNumberIsInfinite", R"({"window":{"x":1e39,"y":-1e300,"width":0,"height":0,"mode":"windowed"}})",
                  with([](auto& s) {
-                     s.window = WindowPlacement{std::numeric_limits<float>::infinity(), 0, 0, 0, WindowMode::Windowed};
+                     s.window = WindowPlacement{std::numeric_limits<float>::infinity(),
+                                                -std::numeric_limits<float>::infinity(), 0, 0, WindowMode::Windowed};
                  })},
         ReadCase{"TinyNumberIsZero", R"({"window":{"x":1e-60,"y":0,"width":0,"height":0,"mode":"windowed"}})",
                  with([](auto& s) { s.window = WindowPlacement{0, 0, 0, 0, WindowMode::Windowed}; })},
+        ReadCase{"NumberBelowEveryDoubleIsZero",
+                 R"({"window":{"x":1e-400,"y":-0.5e-999,"width":0.0e-99999,"height":9e-325,"mode":"windowed"}})",
+                 with([](auto& s) { s.window = WindowPlacement{0, -0.0f, 0, 0, WindowMode::Windowed}; })},
         ReadCase{"TopLevelArrayOfThree", R"(["1.0",null,["/a","/b"]])",
                  with([](auto& s) {
                      s.highest_version = "1.0";
@@ -231,6 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DuplicateFilterKey", R"({"filter":{"path":"","path":""}})", "duplicate field `path`"},
         RefusedCase{"DuplicateWindowKey", R"({"window":{"x":1,"x":1,"y":0,"width":0,"height":0,"mode":"windowed"}})",
                     "duplicate field `x`"},
+        RefusedCase{"DuplicateUnknownKey", R"({"later":1,"theme":null,"later":1})", "duplicate field `later`"},
+        RefusedCase{"DuplicateUnknownFilterKey", R"({"filter":{"x":[],"x":{}}})", "duplicate field `x`"},
+        RefusedCase{"DuplicateUnknownWindowKey",
+                    R"({"window":{"z":0,"x":1,"y":0,"width":0,"height":0,"mode":"windowed","z":0}})",
+                    "duplicate field `z`"},
         RefusedCase{"NullLightTheme", R"({"light_theme":null})", "invalid type: null, expected a boolean"},
         RefusedCase{"NullFilter", R"({"filter":null})", "invalid type: null, expected struct HistoryFilter"},
         RefusedCase{"NullRecentProjects", R"({"recent_projects":null})", "expected a sequence"},
@@ -269,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BareDot", R"({"window":[1.,2,3,4,"windowed"]})", "invalid number"},
         RefusedCase{"Infinity", R"({"window":[Infinity,2,3,4,"windowed"]})", "expected f32"},
         RefusedCase{"HugeExponent", R"({"window":[1e999,2,3,4,"windowed"]})", "number out of range"},
+        RefusedCase{"HugeWithNegativeExponent", R"({"window":[1)" + std::string(400, '0') + R"(e-5,2,3,4,"windowed"]})",
+                    "number out of range"},
         RefusedCase{"SingleQuotes", "{'theme':null}", "key must be a string"},
         RefusedCase{"MissingColon", R"({"theme" null})", "expected `:`"},
         RefusedCase{"TrailingCommaInObject", R"({"theme":null,})", "key must be a string"},

@@ -57,6 +57,16 @@ TEST(Process, ArgumentsAreNeverInterpretedByAShell) {
     EXPECT_EQ(out->stdout_bytes, "a b|$(echo x)|*|;||");
 }
 
+TEST(Process, AnArgumentWithANulIsRefusedRatherThanCut) {
+    ProcessRequest request;
+    request.program = "printf";
+    request.arguments = {std::string("a\0--b", 5)};
+    request.environment = Environment::inherit();
+    auto out = run_process(request);
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error(), "An argument contains a NUL character");
+}
+
 TEST(Process, EnvironmentIsTheOneTheCallerBuilt) {
     auto request = shell("printf '%s,%s' \"$TESK_PROBE\" \"${HOME+set}\"");
     request.environment.set("TESK_PROBE", "value");

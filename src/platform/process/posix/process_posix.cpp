@@ -109,6 +109,15 @@ struct SpawnPlan {
 };
 
 Result<pid_t> spawn(const ProcessRequest& request, SpawnPlan& plan) {
+    // The child would see an argument or variable cut at its first NUL, a different command line.
+    for (const auto& arg : request.arguments) {
+        if (arg.find('\0') != std::string::npos) return fail("An argument contains a NUL character");
+    }
+    for (const auto& [name, value] : request.environment.entries()) {
+        if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+            return fail("An environment variable contains a NUL character");
+        }
+    }
     auto program = resolve_program(request);
     if (!program) return fail(program.error());
     // Descriptors this process inherited without close-on-exec stay out of the child too.

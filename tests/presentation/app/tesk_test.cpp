@@ -186,6 +186,43 @@ TEST(TeskRecentTest, StoredRepositoryMovesToTheFrontOfAShortenedList) {
     EXPECT_EQ(view.recent_projects, expected);
 }
 
+TEST(TeskRecentTest, StoredRepositoryReplacesEveryEntryNamingTheSameFolder) {
+    struct Case {
+        const char* repository;
+        std::vector<fs::path> recent;
+        std::vector<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/projects/3/", {"/projects/1", "/projects/3"}, {"/projects/3/", "/projects/1"}},
+        {"/projects/3", {"/projects//3/", "/projects/30", "projects/3"}, {"/projects/3", "/projects/30", "projects/3"}},
+    };
+    for (const Case& c : cases) {
+        domain::SessionState state;
+        state.recent_projects = c.recent;
+        state.repository = c.repository;
+        TeskArgs args;
+        args.open_last = false;
+        args.session = SessionSlot{nullptr, state};
+        const Tesk view({}, std::move(args));
+        EXPECT_EQ(view.recent_projects, c.expected) << c.repository;
+    }
+}
+
+TEST_F(TeskTest, LoadedRepositoryReplacesARecentEntryWrittenWithATrailingSeparator) {
+    testing::GitRepo repo;
+    repo.commit("first", {{"a.txt", "a"}});
+    domain::SessionState state;
+    state.recent_projects = {repo.root().string() + "/", "/older"};
+    TeskArgs args;
+    args.repository_arg = repo.root();
+    args.session = session_with(state);
+    open(std::move(args));
+    settle();
+    ASSERT_TRUE(view().snapshot.has_value()) << view().error_banner.value_or("");
+    const std::vector<fs::path> recent = {repo.root(), "/older"};
+    EXPECT_EQ(view().recent_projects, recent);
+}
+
 TEST_F(TeskTest, BareRunLoadsNothingAndRendersTheBareRoot) {
     testing::GitRepo repo;
     repo.commit("first", {{"a.txt", "a"}});

@@ -41,8 +41,6 @@ private:
     bool m_rooted = false;
 };
 
-}  // namespace
-
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
     const std::string a_text = a.string();
     const std::string b_text = b.string();
@@ -59,6 +57,8 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
         if (x != y) return false;
     }
 }
+
+}  // namespace
 
 bool snapshot_equals(const RepositorySnapshot& a, const RepositorySnapshot& b) {
     // The record types compare every field byte for byte; only the root needs its own rule.

@@ -9,10 +9,6 @@
 
 namespace tesk::domain {
 
-// The two paths name the same components: repeated and trailing separators do not count, a root
-// does.
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // Every field equal; `root` compared as a path, component by component.
 bool snapshot_equals(const RepositorySnapshot& a, const RepositorySnapshot& b);
 

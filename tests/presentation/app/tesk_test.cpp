@@ -195,6 +195,9 @@ TEST(TeskRecentTest, StoredRepositoryReplacesEveryEntryNamingTheSameFolder) {
     const Case cases[] = {
         {"/projects/3/", {"/projects/1", "/projects/3"}, {"/projects/3/", "/projects/1"}},
         {"/projects/3", {"/projects//3/", "/projects/30", "projects/3"}, {"/projects/3", "/projects/30", "projects/3"}},
+        {"/projects/./3", {"/projects/3", "./projects/3"}, {"/projects/./3", "./projects/3"}},
+        // A backslash is part of a folder name here, not a separator.
+        {"/projects/3", {"/projects\\3"}, {"/projects/3", "/projects\\3"}},
     };
     for (const Case& c : cases) {
         domain::SessionState state;

@@ -30,9 +30,24 @@ domain::WindowPlacement placement_of(const ui::Window& window) {
                                    bounds.restore.size.height, static_cast<domain::WindowMode>(bounds.mode)};
 }
 
+// The components a path names: a trailing separator adds none, and neither does a "." after the
+// first component, so "/a/b/", "/a//b" and "/a/./b" all name "/a/b".
+std::vector<std::filesystem::path> components_of(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> parts;
+    for (const auto& part : path) {
+        if (part.empty() || (part == "." && !parts.empty())) continue;
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return components_of(a) == components_of(b);
+}
+
 // Moves `path` to the front of the recent list, once, and keeps the list short.
 void put_first(std::vector<std::filesystem::path>& recent, const std::filesystem::path& path) {
-    std::erase_if(recent, [&](const std::filesystem::path& entry) { return entry == path; });
+    std::erase_if(recent, [&](const std::filesystem::path& entry) { return same_path(entry, path); });
     recent.insert(recent.begin(), path);
     if (recent.size() > kRecentProjectsLimit) recent.resize(kRecentProjectsLimit);
 }
@@ -215,7 +230,7 @@ void Tesk::apply_repository_load(ui::App& app, std::uint64_t stamp, const domain
         notify();
         return;
     }
-    if (filter != applied_filter || !snapshot || result->snapshot.root != snapshot->root) {
+    if (filter != applied_filter || !snapshot || !same_path(result->snapshot.root, snapshot->root)) {
         history_list_state = ui::ScrollHandle();
         filter_input = filter;
         filter_cursor = 0;
@@ -233,7 +248,7 @@ void Tesk::apply_repository_load(ui::App& app, std::uint64_t stamp, const domain
 }
 
 void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) {
-    if (!snapshot || loaded.snapshot.root != snapshot->root) {
+    if (!snapshot || !same_path(loaded.snapshot.root, snapshot->root)) {
         put_first(recent_projects, loaded.snapshot.root);
         auto_fetch.reset();
         context_menu.reset();

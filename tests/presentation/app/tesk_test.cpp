@@ -156,6 +156,14 @@ TEST_F(TeskTest, RestoresTheSessionsPanelsAndTheme) {
     EXPECT_EQ(view().session->state.window->width, m_window->window_bounds().restore.size.width);
 }
 
+// A bare view restored from `state`, outside any window: what the constructor alone makes of it.
+Tesk restored_from(domain::SessionState state) {
+    TeskArgs args;
+    args.open_last = false;
+    args.session = SessionSlot{nullptr, std::move(state)};
+    return Tesk({}, std::move(args));
+}
+
 TEST(TeskThemeTest, UnknownStoredThemeFallsBackByTheLightFlag) {
     const ThemeCase cases[] = {{"Solarized", true, "One Light"},
                                {"Solarized", false, "One Dark"},
@@ -165,11 +173,7 @@ TEST(TeskThemeTest, UnknownStoredThemeFallsBackByTheLightFlag) {
         domain::SessionState state;
         state.theme = c.stored;
         state.light_theme = c.light;
-        TeskArgs args;
-        args.open_last = false;
-        args.session = SessionSlot{nullptr, state};
-        const Tesk view({}, std::move(args));
-        EXPECT_EQ(view.theme.name, c.expected);
+        EXPECT_EQ(restored_from(state).theme.name, c.expected);
     }
 }
 
@@ -177,13 +181,45 @@ TEST(TeskRecentTest, StoredRepositoryMovesToTheFrontOfAShortenedList) {
     domain::SessionState state;
     state.recent_projects = numbered_paths(12);
     state.repository = "/projects/10";
-    TeskArgs args;
-    args.open_last = false;
-    args.session = SessionSlot{nullptr, state};
-    const Tesk view({}, std::move(args));
     std::vector<fs::path> expected = {"/projects/10"};
     for (int i = 1; i <= 7; ++i) expected.push_back(fs::path("/projects") / std::to_string(i));
-    EXPECT_EQ(view.recent_projects, expected);
+    EXPECT_EQ(restored_from(state).recent_projects, expected);
+}
+
+TEST(TeskRecentTest, StoredRepositoryReplacesEveryEntryNamingTheSameFolder) {
+    struct Case {
+        const char* repository;
+        std::vector<fs::path> recent;
+        std::vector<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/projects/3/", {"/projects/1", "/projects/3"}, {"/projects/3/", "/projects/1"}},
+        {"/projects/3", {"/projects//3/", "/projects/30", "projects/3"}, {"/projects/3", "/projects/30", "projects/3"}},
+        {"/projects/./3", {"/projects/3", "./projects/3"}, {"/projects/./3", "./projects/3"}},
+        // A backslash is part of a folder name here, not a separator.
+        {"/projects/3", {"/projects\\3"}, {"/projects/3", "/projects\\3"}},
+    };
+    for (const Case& c : cases) {
+        domain::SessionState state;
+        state.recent_projects = c.recent;
+        state.repository = c.repository;
+        EXPECT_EQ(restored_from(state).recent_projects, c.expected) << c.repository;
+    }
+}
+
+TEST_F(TeskTest, LoadedRepositoryReplacesARecentEntryWrittenWithATrailingSeparator) {
+    testing::GitRepo repo;
+    repo.commit("first", {{"a.txt", "a"}});
+    domain::SessionState state;
+    state.recent_projects = {repo.root().string() + "/", "/older"};
+    TeskArgs args;
+    args.repository_arg = repo.root();
+    args.session = session_with(state);
+    open(std::move(args));
+    settle();
+    ASSERT_TRUE(view().snapshot.has_value()) << view().error_banner.value_or("");
+    const std::vector<fs::path> recent = {repo.root(), "/older"};
+    EXPECT_EQ(view().recent_projects, recent);
 }
 
 TEST_F(TeskTest, BareRunLoadsNothingAndRendersTheBareRoot) {

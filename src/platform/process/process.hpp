@@ -50,6 +50,10 @@ Result<std::optional<std::uint32_t>> wait_process(const SpawnedProcess& process,
 // Ends a spawned child forcibly and reaps it.
 void kill_process(const SpawnedProcess& process);
 
+// Asks a spawned child to end (SIGTERM), so it can clean up; ends it forcibly when it is still
+// running after `grace_ms`. Reaps it either way.
+void terminate_process(const SpawnedProcess& process, int grace_ms);
+
 // Resolves a bare program name against a PATH value; empty when it is not found.
 std::optional<std::filesystem::path> find_on_path(const std::string& program, const std::string& path_value);
 

@@ -31,7 +31,7 @@ struct TitleBarView {
 
 TEST(SdlApp, TheFrameworkRunsOnRealWindows) {
     auto display = testing::XvfbDisplay::start();
-    if (!display) GTEST_SKIP() << display.error();
+    ASSERT_TRUE(display) << display.error();
     auto created = SdlPlatform::create();
     ASSERT_TRUE(created) << created.error();
     std::shared_ptr<SdlPlatform> platform = std::move(*created);

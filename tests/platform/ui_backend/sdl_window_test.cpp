@@ -72,7 +72,7 @@ class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto display = testing::XvfbDisplay::start();
-        if (!display) GTEST_SKIP() << display.error();
+        ASSERT_TRUE(display) << display.error();
         m_display = std::move(*display);
         auto platform = SdlPlatform::create();
         ASSERT_TRUE(platform) << platform.error();

@@ -1,7 +1,9 @@
 #include "xvfb_display.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,12 @@ Result<std::unique_ptr<XvfbDisplay>> XvfbDisplay::start() {
         const auto socket = std::filesystem::path(fmt::format("/tmp/.X11-unix/X{}", number));
         const auto lock = std::filesystem::path(fmt::format("/tmp/.X{}-lock", number));
         std::error_code ignored;
+        // A server that died without cleaning up (killed, or the machine stopped) leaves its lock
+        // and socket behind; they would use up the display numbers run after run.
+        if (const auto owner = lock_owner(lock); owner && ::kill(*owner, 0) != 0 && errno == ESRCH) {
+            std::filesystem::remove(lock, ignored);
+            std::filesystem::remove(socket, ignored);
+        }
         if (std::filesystem::exists(socket, ignored) || std::filesystem::exists(lock, ignored)) continue;
         platform::ProcessRequest request{"Xvfb",
                                          {fmt::format(":{}", number), "-screen", "0", "1920x1080x24", "-nolisten",
@@ -58,7 +66,7 @@ Result<std::unique_ptr<XvfbDisplay>> XvfbDisplay::start() {
             if (!ready && !taken) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         if (!ready) {
-            platform::kill_process(*process);
+            platform::terminate_process(*process, 500);
             continue;
         }
         std::unique_ptr<XvfbDisplay> display(new XvfbDisplay());
@@ -75,7 +83,8 @@ Result<std::unique_ptr<XvfbDisplay>> XvfbDisplay::start() {
 }
 
 XvfbDisplay::~XvfbDisplay() {
-    platform::kill_process(m_process);
+    // A terminated server removes its lock file and socket itself.
+    platform::terminate_process(m_process, 2000);
     if (m_had_display) {
         setenv("DISPLAY", m_previous_display.c_str(), 1);
     } else {

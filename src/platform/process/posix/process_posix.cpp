@@ -301,4 +301,10 @@ void kill_process(const SpawnedProcess& process) {
     (void)wait_blocking(process.pid);
 }
 
+void terminate_process(const SpawnedProcess& process, int grace_ms) {
+    ::kill(process.pid, SIGTERM);
+    auto ended = wait_process(process, grace_ms);
+    if (!ended || !ended->has_value()) kill_process(process);
+}
+
 }  // namespace tesk::platform

@@ -3,6 +3,7 @@
 #include "ui/window.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ui/app.hpp"
 #include "ui/window_state.hpp"
@@ -108,11 +109,15 @@ void Window::dispatch_mouse(const InputEvent& event) {
     m_mouse = event_position(event);
     if (!m_last) return;
     MouseEntry::Type type = MouseEntry::Type::Move;
+    std::unordered_set<std::uint64_t> released_over;
     if (const auto* d = std::get_if<MouseDownEvent>(&event)) {
         type = MouseEntry::Type::Down;
         m_pressed.set(d->button, true);
-        in.hovered = hit_test(*m_last, d->position);
-        if (!in.captured) {
+        // Another button during a press still goes to the elements that took the first one.
+        if (in.captured) {
+            in.hovered = *in.captured;
+        } else {
+            in.hovered = hit_test(*m_last, d->position);
             in.captured = in.hovered;
             if (m_platform) m_platform->set_mouse_capture(true);
         }
@@ -125,7 +130,10 @@ void Window::dispatch_mouse(const InputEvent& event) {
     } else if (const auto* u = std::get_if<MouseUpEvent>(&event)) {
         type = MouseEntry::Type::Up;
         m_pressed.set(u->button, false);
-        in.hovered = hit_test(*m_last, u->position);
+        // The release goes to the pressed elements, wherever the pointer is; a click needs the
+        // pointer still over the element.
+        released_over = hit_test(*m_last, u->position);
+        in.hovered = in.captured ? *in.captured : released_over;
     } else if (const auto* m = std::get_if<MouseMoveEvent>(&event)) {
         m_pressed = m->pressed;
         if (in.captured && m->pressed.none()) {
@@ -160,7 +168,7 @@ void Window::dispatch_mouse(const InputEvent& event) {
         // Clicks bubble from the innermost element.
         for (std::size_t i = m_last->clicks.size(); i-- > 0 && m_propagate;) {
             const auto& c = m_last->clicks[i];
-            if (std::find(keys.begin(), keys.end(), c.key) == keys.end() || !in.hovered.contains(c.key)) continue;
+            if (std::find(keys.begin(), keys.end(), c.key) == keys.end() || !released_over.contains(c.key)) continue;
             for (auto& l : c.element->click) {
                 l.fn(click, *this, m_app);
                 if (!m_propagate) break;
@@ -169,6 +177,7 @@ void Window::dispatch_mouse(const InputEvent& event) {
     }
     if (const auto* u = std::get_if<MouseUpEvent>(&event); u && m_pressed.none()) {
         in.captured.reset();
+        in.hovered = std::move(released_over);
         if (m_platform) m_platform->set_mouse_capture(false);
         request_redraw();
     }

@@ -135,6 +135,33 @@ TEST(Dispatch, HoverFollowsThePointerAndStaysWithAPressedElement) {
     EXPECT_FALSE(h.input().mouse_captured());
 }
 
+TEST(Dispatch, PressedElementGetsTheMovesAndTheReleaseWhereverThePointerGoes) {
+    std::vector<std::string> log;
+    UiHarness h;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div()
+            .size_full()
+            .child(div()
+                       .id("handle")
+                       .size(px(20))
+                       .on_mouse_down(MouseButton::Left, [&](const MouseDownEvent&, Window&, App&) { log.push_back("down"); })
+                       .on_mouse_move([&](const MouseMoveEvent&, Window&, App&) { log.push_back("move"); })
+                       .on_mouse_up(MouseButton::Left, [&](const MouseUpEvent&, Window&, App&) { log.push_back("up"); }))
+            .child(div().id("other").size(px(100)).on_mouse_down(
+                MouseButton::Right, [&](const MouseDownEvent&, Window&, App&) { log.push_back("other down"); }));
+    });
+    h.input().mouse_down(h.center_of("handle"));
+    h.input().mouse_move(h.center_of("other"), PressedButtons{1});
+    // A second button during the drag still belongs to the pressed element.
+    h.input().mouse_down(h.center_of("other"), MouseButton::Right);
+    h.input().mouse_up(h.center_of("other"), MouseButton::Right);
+    h.input().mouse_move(h.center_of("other"), PressedButtons{1});
+    h.input().mouse_up(h.center_of("other"));
+    h.settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "move", "move", "up"}));
+    EXPECT_FALSE(h.input().mouse_captured());
+}
+
 TEST(Dispatch, OccludingElementHidesWhatLiesBehind) {
     int behind = 0, front = 0;
     const Rgba hot = rgb(0x00ff00);

@@ -272,9 +272,16 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
     typed.push_back(event.keystroke);
     auto r = resolve_binding(m_app.keymap().bindings(), typed, contexts);
     if (!r.pending && !r.matched && !in.pending.empty()) {
-        // The sequence broke off: the new keystroke counts on its own.
+        // The sequence broke off: what was typed before it runs its own binding, if it has one,
+        // and the new keystroke counts on its own.
+        auto before = resolve_binding(m_app.keymap().bindings(), in.pending, contexts);
         in.pending.clear();
         in.pending_timer.cancel();
+        if (before.matched) {
+            auto action = m_app.keymap().bindings()[*before.matched].action;
+            dispatch_action_on_path(*action, path);
+            if (!m_last) return;
+        }
         typed = {event.keystroke};
         r = resolve_binding(m_app.keymap().bindings(), typed, contexts);
     }

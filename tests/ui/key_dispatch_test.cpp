@@ -116,6 +116,26 @@ TEST(KeyDispatch, BrokenSequenceLetsTheNewKeyThrough) {
     EXPECT_EQ(f.log.back(), "Refresh");
 }
 
+TEST(KeyDispatch, BrokenSequenceStillRunsTheBindingOfItsPrefix) {
+    using Goto = NamedAction<"test::Goto">;
+    using GotoLine = NamedAction<"test::GotoLine">;
+    UiHarness h;
+    std::vector<std::string> log;
+    h.app().bind_keys({*KeyBinding::of<Goto>("ctrl-g"), *KeyBinding::of<GotoLine>("ctrl-g l")});
+    h.open_tree([&](Window&, App&) -> Element {
+        return div()
+            .size_full()
+            .on_action<Goto>([&](const Goto&, Window&, App&) { log.push_back("Goto"); })
+            .on_action<GotoLine>([&](const GotoLine&, Window&, App&) { log.push_back("GotoLine"); })
+            .on_key_down([&](const KeyDownEvent& e, Window&, App&) { log.push_back(e.keystroke.key); });
+    });
+    h.press_keys("ctrl-g x");
+    EXPECT_EQ(log, (std::vector<std::string>{"Goto", "x"}));
+    log.clear();
+    h.press_keys("ctrl-g l");
+    EXPECT_EQ(log, (std::vector<std::string>{"GotoLine"}));
+}
+
 TEST(KeyDispatch, GlobalActionListenerRunsWhenNoElementHandles) {
     UiHarness h;
     int quits = 0;

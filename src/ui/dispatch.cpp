@@ -43,10 +43,24 @@ void Window::update_hover() {
     std::unordered_set<std::uint64_t> next;
     if (m_last && m_mouse) next = hit_test(*m_last, *m_mouse);
     if (next != in.hovered) {
-        in.hovered = std::move(next);
+        auto before = std::exchange(in.hovered, std::move(next));
         request_redraw();
+        fire_hover_changes(before);
     }
     update_cursor();
+}
+
+void Window::fire_hover_changes(const std::unordered_set<std::uint64_t>& before) {
+    if (!m_last || m_last->hovers.empty()) return;
+    const Internal& in = *m_internal;
+    // Leaves first, then enters, each in paint order.
+    for (bool entering : {false, true}) {
+        for (const auto& h : m_last->hovers) {
+            bool now = in.hovered.contains(h.key);
+            if (now != entering || before.contains(h.key) == now) continue;
+            for (auto& f : h.element->hover_changed) f(now, *this, m_app);
+        }
+    }
 }
 
 void Window::update_cursor() {
@@ -92,7 +106,9 @@ void Window::on_input(const InputEvent& event) {
         return;
     }
     if (std::holds_alternative<ModifiersChangedEvent>(event)) return;
+    auto before = m_internal->hovered;
     dispatch_mouse(event);
+    if (m_internal->hovered != before) fire_hover_changes(before);
 }
 
 void Window::dispatch_mouse(const InputEvent& event) {

@@ -297,7 +297,8 @@ public:
 
     bool needs_hitbox(const ElementNode& n) const {
         return !n.mouse_down.empty() || !n.mouse_up.empty() || !n.mouse_move.empty() || !n.scroll_wheel.empty() ||
-               !n.mouse_down_outside.empty() || !n.click.empty() || n.hover || n.style.cursor ||
+               !n.mouse_down_outside.empty() || !n.click.empty() || !n.hover_changed.empty() || n.hover ||
+               n.style.cursor ||
                n.style.occlude_mouse || n.window_control != WindowControlArea::None ||
                n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll ||
                n.kind == NodeKind::UniformList;
@@ -466,6 +467,7 @@ public:
         add_listeners(n.mouse_move, MouseEntry::Type::Move, hb);
         add_listeners(n.scroll_wheel, MouseEntry::Type::Wheel, hb);
         if (!n.click.empty()) m_frame.clicks.push_back({key, hb, &n});
+        if (!n.hover_changed.empty()) m_frame.hovers.push_back({key, hb, &n});
     }
 
     void paint_text_node(ElementNode& n, Bounds b) {

@@ -162,6 +162,32 @@ TEST(Dispatch, PressedElementGetsTheMovesAndTheReleaseWhereverThePointerGoes) {
     EXPECT_FALSE(h.input().mouse_captured());
 }
 
+TEST(Dispatch, HoverListenersHearTheEnterAndTheLeave) {
+    std::vector<std::string> log;
+    UiHarness h;
+    h.open_tree([&](Window&, App&) -> Element {
+        auto row = [&](std::string name) {
+            return div().id(ElementId(name)).h(px(50)).w_full().on_hover([&log, name](bool in, Window&, App&) {
+                log.push_back(name + (in ? " enter" : " leave"));
+            });
+        };
+        return div().size_full().flex_col().child(row("a")).child(row("b"));
+    });
+    h.input().mouse_move({10, 10});
+    h.input().mouse_move({20, 20});
+    h.input().mouse_move({10, 60});
+    EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a leave", "b enter"}));
+    // While a press on b holds the mouse, passing over a changes nothing.
+    log.clear();
+    h.input().mouse_down({10, 60});
+    h.input().mouse_move({10, 10}, PressedButtons{1});
+    EXPECT_TRUE(log.empty());
+    h.input().mouse_up({10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"b leave", "a enter"}));
+    h.input().send(MouseExitEvent{});
+    EXPECT_EQ(log.back(), "a leave");
+}
+
 TEST(Dispatch, OccludingElementHidesWhatLiesBehind) {
     int behind = 0, front = 0;
     const Rgba hot = rgb(0x00ff00);

@@ -278,6 +278,12 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
     // 1. Capture-phase key listeners, root to focused element.
     if (run_key_listeners(event, path, DispatchPhase::Capture)) return;
     if (!m_last) return;
+    // A modifier key held down repeats, but it was pressed once: it neither starts nor
+    // continues a sequence ("shift shift" means two presses).
+    if (event.is_held && event.keystroke.is_modifier_key()) {
+        run_key_listeners(event, path, DispatchPhase::Bubble);
+        return;
+    }
     // 2. Key bindings against the key-context path.
     std::vector<std::string> contexts;
     for (int i : path) {

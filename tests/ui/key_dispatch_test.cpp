@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,20 @@ TEST(KeyDispatch, ShiftTwiceIsASequence) {
     f.h.press_keys("shift");
     EXPECT_EQ(f.log.back(), "Search");
     EXPECT_TRUE(f.h.window().pending_keystrokes().empty());
+}
+
+TEST(KeyDispatch, HoldingShiftIsNotPressingItTwice) {
+    Fixture f;
+    Keystroke shift = *parse_keystroke("shift");
+    shift.modifiers.shift = true;
+    f.h.input().send(KeyDownEvent{shift, false});
+    f.h.input().send(KeyDownEvent{shift, true});
+    f.h.input().send(KeyDownEvent{shift, true});
+    f.h.settle();
+    EXPECT_TRUE(std::find(f.log.begin(), f.log.end(), "Search") == f.log.end());
+    f.h.input().send(KeyDownEvent{shift, false});
+    f.h.settle();
+    EXPECT_EQ(f.log.back(), "Search");
 }
 
 TEST(KeyDispatch, PendingSequenceTimesOut) {

@@ -431,8 +431,9 @@ public:
                                      const auto& e = std::get<ScrollWheelEvent>(ev);
                                      auto& s = handle.state();
                                      Point delta = e.delta;
-                                     // A vertical wheel with Shift scrolls sideways.
-                                     if (e.modifiers.shift && s.max_offset.height <= 0) delta = {delta.y, delta.x};
+                                     // A vertical wheel with Shift scrolls sideways where there is room to.
+                                     if (e.modifiers.shift && delta.x == 0 && s.max_offset.width > 0)
+                                         delta = {delta.y, 0};
                                      Point next = clamp_scroll_offset(s.offset + delta, s.max_offset);
                                      if (next == s.offset) return;
                                      s.offset = next;

@@ -138,6 +138,34 @@ TEST(UniformList, HorizontalContentWidthComesFromTheSizingItem) {
     EXPECT_FLOAT_EQ(scroll.max_offset().width, 400 * 8 - 1280);
 }
 
+TEST(UniformList, ShiftWheelScrollsSidewaysWhenBothAxesScroll) {
+    UiHarness h;
+    ScrollHandle scroll;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div().size_full().child(
+            uniform_list("lines", 1000,
+                         [](std::size_t start, std::size_t end, Window&, App&) {
+                             std::vector<Element> rows;
+                             for (std::size_t i = start; i < end; ++i)
+                                 rows.push_back(div().h(px(20)).child(text(std::string(400, 'x')).whitespace_nowrap()));
+                             return rows;
+                         })
+                .horizontal_sizing_item(0)
+                .track_scroll(scroll)
+                .size_full());
+    });
+    ASSERT_GT(scroll.max_offset().height, 0);
+    Modifiers shift;
+    shift.shift = true;
+    h.input().scroll({50, 50}, {0, -30}, shift);
+    h.settle();
+    EXPECT_FLOAT_EQ(scroll.offset().x, -30);
+    EXPECT_FLOAT_EQ(scroll.offset().y, 0);
+    h.input().scroll({50, 50}, {0, -30});
+    h.settle();
+    EXPECT_FLOAT_EQ(scroll.offset().y, -30);
+}
+
 TEST(ScrollContainer, OffsetKeptUnderItsIdAcrossRenders) {
     UiHarness h;
     int renders = 0;

@@ -102,6 +102,7 @@ struct ElementNode {
     std::size_t item_count = 0;
     std::function<std::vector<Element>(std::size_t start, std::size_t end, Window&, App&)> render_items;
     std::optional<std::size_t> horizontal_sizing_item;
+    std::size_t first_item = 0;  // the item index of the first laid-out row (framework)
 
     // Deferred and anchored
     int priority = 0;

@@ -199,6 +199,7 @@ public:
         }
         st.offset = clamp_scroll_offset(st.offset, st.max_offset);
         auto [start, end] = visible_range(st.offset.y, b.size.height, row_h, n.item_count);
+        n.first_item = start;
         std::vector<Element> rows = n.render_items(start, end, m_w, m_app);
         for (std::size_t k = 0; k < rows.size(); ++k) {
             if (!rows[k]) continue;
@@ -385,7 +386,9 @@ public:
                                       m_deferred.size()});
                 break;
             default: {
-                std::uint64_t index = 0;
+                // Rows of a list are keyed by their item, so that a press, a hover or the state of
+                // an id-less row stays with its item while the list scrolls.
+                std::uint64_t index = n.kind == NodeKind::UniformList ? n.first_item : 0;
                 for (auto& c : n.children) paint_node(c.node(), combine_key(key, ++index));
                 break;
             }

@@ -160,6 +160,33 @@ TEST(UniformList, ShiftWheelScrollsSidewaysWhenBothAxesScroll) {
     EXPECT_FLOAT_EQ(scroll.offset().y, -30);
 }
 
+TEST(UniformList, PressAndReleaseOnDifferentItemsIsNoClickEvenAtTheSamePlace) {
+    UiHarness h;
+    ScrollHandle scroll;
+    std::vector<std::size_t> clicked;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div().size_full().child(
+            uniform_list("rows", 100,
+                         [&clicked](std::size_t start, std::size_t end, Window&, App&) {
+                             std::vector<Element> rows;
+                             for (std::size_t i = start; i < end; ++i)
+                                 rows.push_back(div().h(px(20)).on_click(
+                                     [&clicked, i](const ClickEvent&, Window&, App&) { clicked.push_back(i); }));
+                             return rows;
+                         })
+                .track_scroll(scroll)
+                .size_full());
+    });
+    h.input().mouse_down({10, 50});
+    scroll.set_offset({0, -20});
+    h.window().request_redraw();
+    h.settle();
+    h.input().mouse_up({10, 50});
+    EXPECT_TRUE(clicked.empty());
+    h.input().click({10, 50});
+    EXPECT_EQ(clicked, (std::vector<std::size_t>{3}));
+}
+
 TEST(ScrollContainer, OffsetKeptUnderItsIdAcrossRenders) {
     UiHarness h;
     int renders = 0;

@@ -138,10 +138,8 @@ void Window::dispatch_mouse(const InputEvent& event) {
             if (m_platform) m_platform->set_mouse_capture(true);
         }
         if (d->button == MouseButton::Left) {
-            in.click_keys.clear();
+            in.click_keys.clear();  // filled by the click targets the press reaches
             in.click_down = *d;
-            for (const auto& c : m_last->clicks)
-                if (in.hovered.contains(c.key)) in.click_keys.push_back(c.key);
         }
     } else if (const auto* u = std::get_if<MouseUpEvent>(&event)) {
         type = MouseEntry::Type::Up;

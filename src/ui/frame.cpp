@@ -470,7 +470,17 @@ public:
         add_listeners(n.mouse_up, MouseEntry::Type::Up, hb);
         add_listeners(n.mouse_move, MouseEntry::Type::Move, hb);
         add_listeners(n.scroll_wheel, MouseEntry::Type::Wheel, hb);
-        if (!n.click.empty()) m_frame.clicks.push_back({key, hb, &n});
+        if (!n.click.empty()) {
+            m_frame.clicks.push_back({key, hb, &n});
+            // The press counts towards a click once its bubble phase reaches the element: a
+            // listener that stopped it earlier (a gesture, an overlay, an inner button) keeps it.
+            Window* w = &m_w;
+            m_frame.mouse.push_back({MouseEntry::Type::Down, [w, key, hb](const InputEvent& ev, DispatchPhase phase) {
+                                         if (phase != DispatchPhase::Bubble) return;
+                                         if (std::get<MouseDownEvent>(ev).button != MouseButton::Left) return;
+                                         if (w->is_hovered(hb)) w->m_internal->click_keys.push_back(key);
+                                     }});
+        }
         if (!n.hover_changed.empty()) m_frame.hovers.push_back({key, hb, &n});
     }
 

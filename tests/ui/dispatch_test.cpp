@@ -88,6 +88,52 @@ TEST(Dispatch, WindowWideCaptureListenerCanSwallowPresses) {
     EXPECT_EQ(log, (std::vector<std::string>{"gesture", "target"}));
 }
 
+// A press that a listener swallowed does not start a click on what lies under it.
+TEST(Dispatch, SwallowedPressMakesNoClick) {
+    struct Case {
+        std::string name;
+        Modifiers mods;
+        Point at;
+    };
+    std::vector<std::string> log;
+    UiHarness h;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div()
+            .size_full()
+            .flex_col()
+            .relative()
+            .child(canvas([](Bounds, Window&, App&) {},
+                          [&](Bounds, Window& w, App&) {
+                              w.on_mouse_down([&](const MouseDownEvent& e, DispatchPhase phase, Window& win, App&) {
+                                  if (phase == DispatchPhase::Capture && e.modifiers.alt) win.stop_propagation();
+                              });
+                          }))
+            .child(div().id("row").w(px(200)).h(px(100)).on_click(
+                [&](const ClickEvent&, Window&, App&) { log.push_back("row"); }))
+            // A strip over the row's right end that takes presses, like a scrollbar.
+            .child(div().absolute().top(px(0)).left(px(180)).w(px(20)).h(px(100)).on_mouse_down(
+                MouseButton::Left, [&](const MouseDownEvent&, Window& w, App&) { w.stop_propagation(); }))
+            // A button inside a clickable box that keeps its press to itself.
+            .child(div().id("box").w(px(200)).h(px(100)).on_click(
+                [&](const ClickEvent&, Window&, App&) { log.push_back("box"); }).child(
+                div().id("button").size(px(20)).on_mouse_down(
+                    MouseButton::Left, [&](const MouseDownEvent&, Window& w, App&) { w.stop_propagation(); })));
+    });
+    Modifiers alt;
+    alt.alt = true;
+    for (const Case& c : {Case{"alt press swallowed in capture", alt, {50, 50}},
+                          Case{"press taken by the strip above", {}, {190, 50}},
+                          Case{"press kept by an inner button", {}, {10, 110}}}) {
+        log.clear();
+        h.input().mouse_down(c.at, MouseButton::Left, c.mods);
+        h.input().mouse_up(c.at, MouseButton::Left, c.mods);
+        EXPECT_TRUE(log.empty()) << c.name;
+    }
+    h.click("row");
+    h.click("box");
+    EXPECT_EQ(log, (std::vector<std::string>{"row", "box"}));
+}
+
 TEST(Dispatch, ClickNeedsPressAndReleaseOnTheSameElement) {
     int clicks = 0;
     UiHarness h;

@@ -10,11 +10,14 @@ BackgroundExecutor::BackgroundExecutor(std::size_t threads) {
 }
 
 BackgroundExecutor::~BackgroundExecutor() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_queue.clear();
+        dropped.swap(m_queue);
     }
+    // Released off the lock: what a job holds may spawn (refused now) as it goes.
+    dropped.clear();
     m_wake.notify_all();
     for (auto& t : m_threads) t.join();
 }

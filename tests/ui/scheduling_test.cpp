@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,29 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::UiHarness;
+
+// Jobs still queued at shutdown are dropped; what they hold may itself ask for more work then
+// (here: spawn), which must be refused, not wait for the executor forever.
+TEST(Executor, DroppedJobsMayTouchTheExecutorAsTheyAreReleased) {
+    auto executor = std::make_unique<BackgroundExecutor>(1);
+    std::latch release_worker(1);
+    std::atomic<bool> ran_late = false;
+    executor->spawn([&] { release_worker.wait(); });
+    struct Holder {
+        BackgroundExecutor* executor;
+        std::latch* release;
+        std::atomic<bool>* ran;
+        ~Holder() {
+            executor->spawn([r = ran] { *r = true; });
+            release->count_down();
+        }
+    };
+    auto holder = std::make_shared<Holder>(executor.get(), &release_worker, &ran_late);
+    executor->spawn([holder] {});
+    holder.reset();
+    executor.reset();
+    EXPECT_FALSE(ran_late);
+}
 
 TEST(Timers, OneShotFiresOnceWhenDue) {
     UiHarness h;

@@ -100,7 +100,17 @@ TimerId TimerQueue::add(MonotonicTime due, std::optional<Duration> period, std::
     return id;
 }
 
-void TimerQueue::cancel(TimerId id) { m_timers.erase(id); }
+// A callback can own other timers' handles, which cancel as it is destroyed: entries leave the
+// map before their callbacks go.
+void TimerQueue::cancel(TimerId id) {
+    auto node = m_timers.extract(id);
+}
+
+void TimerQueue::clear() {
+    std::map<TimerId, Entry> dropped;
+    dropped.swap(m_timers);
+    while (!dropped.empty()) auto node = dropped.extract(dropped.begin());
+}
 
 std::size_t TimerQueue::run_due(MonotonicTime now) {
     std::vector<std::pair<MonotonicTime, TimerId>> due;

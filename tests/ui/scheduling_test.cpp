@@ -40,6 +40,26 @@ TEST(Executor, DroppedJobsMayTouchTheExecutorAsTheyAreReleased) {
     EXPECT_FALSE(ran_late);
 }
 
+// A timer's callback may own the handle of another timer; dropping the callback cancels that
+// one while the queue is being cleared or cancelled.
+TEST(TimerQueue, CallbacksOwningOtherTimersCanBeDropped) {
+    for (bool clear : {true, false}) {
+        auto queue = std::make_shared<TimerQueue>();
+        MonotonicTime t{};
+        std::vector<TimerId> owners;
+        for (int i = 0; i < 8; ++i) {
+            auto other = std::make_shared<Timer>(queue, queue->add(t, std::nullopt, [] {}));
+            owners.push_back(queue->add(t, std::nullopt, [other] {}));
+        }
+        if (clear) {
+            queue->clear();
+        } else {
+            for (TimerId id : owners) queue->cancel(id);
+        }
+        EXPECT_EQ(queue->size(), 0u) << (clear ? "clear" : "cancel");
+    }
+}
+
 TEST(Timers, OneShotFiresOnceWhenDue) {
     UiHarness h;
     int fired = 0;

@@ -3,6 +3,7 @@
 #include "ui/window.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ui/app.hpp"
 #include "ui/window_state.hpp"
@@ -42,10 +43,24 @@ void Window::update_hover() {
     std::unordered_set<std::uint64_t> next;
     if (m_last && m_mouse) next = hit_test(*m_last, *m_mouse);
     if (next != in.hovered) {
-        in.hovered = std::move(next);
+        auto before = std::exchange(in.hovered, std::move(next));
         request_redraw();
+        fire_hover_changes(before);
     }
     update_cursor();
+}
+
+void Window::fire_hover_changes(const std::unordered_set<std::uint64_t>& before) {
+    if (!m_last || m_last->hovers.empty()) return;
+    const Internal& in = *m_internal;
+    // Leaves first, then enters, each in paint order.
+    for (bool entering : {false, true}) {
+        for (const auto& h : m_last->hovers) {
+            bool now = in.hovered.contains(h.key);
+            if (now != entering || before.contains(h.key) == now) continue;
+            for (auto& f : h.element->hover_changed) f(now, *this, m_app);
+        }
+    }
 }
 
 void Window::update_cursor() {
@@ -91,7 +106,9 @@ void Window::on_input(const InputEvent& event) {
         return;
     }
     if (std::holds_alternative<ModifiersChangedEvent>(event)) return;
+    auto before = m_internal->hovered;
     dispatch_mouse(event);
+    if (m_internal->hovered != before) fire_hover_changes(before);
 }
 
 void Window::dispatch_mouse(const InputEvent& event) {
@@ -108,24 +125,29 @@ void Window::dispatch_mouse(const InputEvent& event) {
     m_mouse = event_position(event);
     if (!m_last) return;
     MouseEntry::Type type = MouseEntry::Type::Move;
+    std::unordered_set<std::uint64_t> released_over;
     if (const auto* d = std::get_if<MouseDownEvent>(&event)) {
         type = MouseEntry::Type::Down;
         m_pressed.set(d->button, true);
-        in.hovered = hit_test(*m_last, d->position);
-        if (!in.captured) {
+        // Another button during a press still goes to the elements that took the first one.
+        if (in.captured) {
+            in.hovered = *in.captured;
+        } else {
+            in.hovered = hit_test(*m_last, d->position);
             in.captured = in.hovered;
             if (m_platform) m_platform->set_mouse_capture(true);
         }
         if (d->button == MouseButton::Left) {
-            in.click_keys.clear();
+            in.click_keys.clear();  // filled by the click targets the press reaches
             in.click_down = *d;
-            for (const auto& c : m_last->clicks)
-                if (in.hovered.contains(c.key)) in.click_keys.push_back(c.key);
         }
     } else if (const auto* u = std::get_if<MouseUpEvent>(&event)) {
         type = MouseEntry::Type::Up;
         m_pressed.set(u->button, false);
-        in.hovered = hit_test(*m_last, u->position);
+        // The release goes to the pressed elements, wherever the pointer is; a click needs the
+        // pointer still over the element.
+        released_over = hit_test(*m_last, u->position);
+        in.hovered = in.captured ? *in.captured : released_over;
     } else if (const auto* m = std::get_if<MouseMoveEvent>(&event)) {
         m_pressed = m->pressed;
         if (in.captured && m->pressed.none()) {
@@ -160,7 +182,7 @@ void Window::dispatch_mouse(const InputEvent& event) {
         // Clicks bubble from the innermost element.
         for (std::size_t i = m_last->clicks.size(); i-- > 0 && m_propagate;) {
             const auto& c = m_last->clicks[i];
-            if (std::find(keys.begin(), keys.end(), c.key) == keys.end() || !in.hovered.contains(c.key)) continue;
+            if (std::find(keys.begin(), keys.end(), c.key) == keys.end() || !released_over.contains(c.key)) continue;
             for (auto& l : c.element->click) {
                 l.fn(click, *this, m_app);
                 if (!m_propagate) break;
@@ -169,6 +191,7 @@ void Window::dispatch_mouse(const InputEvent& event) {
     }
     if (const auto* u = std::get_if<MouseUpEvent>(&event); u && m_pressed.none()) {
         in.captured.reset();
+        in.hovered = std::move(released_over);
         if (m_platform) m_platform->set_mouse_capture(false);
         request_redraw();
     }
@@ -253,6 +276,12 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
     // 1. Capture-phase key listeners, root to focused element.
     if (run_key_listeners(event, path, DispatchPhase::Capture)) return;
     if (!m_last) return;
+    // A modifier key held down repeats, but it was pressed once: it neither starts nor
+    // continues a sequence ("shift shift" means two presses).
+    if (event.is_held && event.keystroke.is_modifier_key()) {
+        run_key_listeners(event, path, DispatchPhase::Bubble);
+        return;
+    }
     // 2. Key bindings against the key-context path.
     std::vector<std::string> contexts;
     for (int i : path) {
@@ -263,9 +292,16 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
     typed.push_back(event.keystroke);
     auto r = resolve_binding(m_app.keymap().bindings(), typed, contexts);
     if (!r.pending && !r.matched && !in.pending.empty()) {
-        // The sequence broke off: the new keystroke counts on its own.
+        // The sequence broke off: what was typed before it runs its own binding, if it has one,
+        // and the new keystroke counts on its own.
+        auto before = resolve_binding(m_app.keymap().bindings(), in.pending, contexts);
         in.pending.clear();
         in.pending_timer.cancel();
+        if (before.matched) {
+            auto action = m_app.keymap().bindings()[*before.matched].action;
+            dispatch_action_on_path(*action, path);
+            if (!m_last) return;
+        }
         typed = {event.keystroke};
         r = resolve_binding(m_app.keymap().bindings(), typed, contexts);
     }

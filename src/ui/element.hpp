@@ -79,6 +79,8 @@ struct ElementNode {
     std::vector<Listener<ScrollWheelEvent>> scroll_wheel;
     std::vector<Listener<MouseDownEvent>> mouse_down_outside;
     std::vector<Listener<ClickEvent>> click;
+    // Called with true when the pointer enters the element, false when it leaves.
+    std::vector<std::function<void(bool, Window&, App&)>> hover_changed;
     std::vector<Listener<KeyDownEvent>> key_down;
     std::vector<Listener<KeyUpEvent>> key_up;
     std::vector<std::pair<std::string, ActionHandler>> actions;
@@ -100,6 +102,7 @@ struct ElementNode {
     std::size_t item_count = 0;
     std::function<std::vector<Element>(std::size_t start, std::size_t end, Window&, App&)> render_items;
     std::optional<std::size_t> horizontal_sizing_item;
+    std::size_t first_item = 0;  // the item index of the first laid-out row (framework)
 
     // Deferred and anchored
     int priority = 0;
@@ -282,6 +285,12 @@ public:
     template <class F>
     Derived&& on_mouse_move(F&& f) {
         return listen(&ElementNode::mouse_move, DispatchPhase::Bubble, std::nullopt, std::forward<F>(f));
+    }
+    // f(bool hovered, Window&, App&) when the pointer enters or leaves the element (not while
+    // another element holds the pressed mouse).
+    template <class F>
+    Derived&& on_hover(F&& f) {
+        return set([&](ElementNode& n) { n.hover_changed.emplace_back(std::forward<F>(f)); });
     }
     template <class F>
     Derived&& on_scroll_wheel(F&& f) {

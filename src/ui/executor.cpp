@@ -10,11 +10,14 @@ BackgroundExecutor::BackgroundExecutor(std::size_t threads) {
 }
 
 BackgroundExecutor::~BackgroundExecutor() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_queue.clear();
+        dropped.swap(m_queue);
     }
+    // Released off the lock: what a job holds may spawn (refused now) as it goes.
+    dropped.clear();
     m_wake.notify_all();
     for (auto& t : m_threads) t.join();
 }
@@ -97,7 +100,17 @@ TimerId TimerQueue::add(MonotonicTime due, std::optional<Duration> period, std::
     return id;
 }
 
-void TimerQueue::cancel(TimerId id) { m_timers.erase(id); }
+// A callback can own other timers' handles, which cancel as it is destroyed: entries leave the
+// map before their callbacks go.
+void TimerQueue::cancel(TimerId id) {
+    auto node = m_timers.extract(id);
+}
+
+void TimerQueue::clear() {
+    std::map<TimerId, Entry> dropped;
+    dropped.swap(m_timers);
+    while (!dropped.empty()) auto node = dropped.extract(dropped.begin());
+}
 
 std::size_t TimerQueue::run_due(MonotonicTime now) {
     std::vector<std::pair<MonotonicTime, TimerId>> due;

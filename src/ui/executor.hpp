@@ -73,7 +73,7 @@ public:
     std::size_t run_due(MonotonicTime now);
     std::optional<MonotonicTime> next_due() const;
     std::size_t size() const { return m_timers.size(); }
-    void clear() { m_timers.clear(); }
+    void clear();
 
 private:
     struct Entry {

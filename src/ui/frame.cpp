@@ -199,6 +199,7 @@ public:
         }
         st.offset = clamp_scroll_offset(st.offset, st.max_offset);
         auto [start, end] = visible_range(st.offset.y, b.size.height, row_h, n.item_count);
+        n.first_item = start;
         std::vector<Element> rows = n.render_items(start, end, m_w, m_app);
         for (std::size_t k = 0; k < rows.size(); ++k) {
             if (!rows[k]) continue;
@@ -297,7 +298,8 @@ public:
 
     bool needs_hitbox(const ElementNode& n) const {
         return !n.mouse_down.empty() || !n.mouse_up.empty() || !n.mouse_move.empty() || !n.scroll_wheel.empty() ||
-               !n.mouse_down_outside.empty() || !n.click.empty() || n.hover || n.style.cursor ||
+               !n.mouse_down_outside.empty() || !n.click.empty() || !n.hover_changed.empty() || n.hover ||
+               n.style.cursor ||
                n.style.occlude_mouse || n.window_control != WindowControlArea::None ||
                n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll ||
                n.kind == NodeKind::UniformList;
@@ -384,7 +386,9 @@ public:
                                       m_deferred.size()});
                 break;
             default: {
-                std::uint64_t index = 0;
+                // Rows of a list are keyed by their item, so that a press, a hover or the state of
+                // an id-less row stays with its item while the list scrolls.
+                std::uint64_t index = n.kind == NodeKind::UniformList ? n.first_item : 0;
                 for (auto& c : n.children) paint_node(c.node(), combine_key(key, ++index));
                 break;
             }
@@ -430,8 +434,9 @@ public:
                                      const auto& e = std::get<ScrollWheelEvent>(ev);
                                      auto& s = handle.state();
                                      Point delta = e.delta;
-                                     // A vertical wheel with Shift scrolls sideways.
-                                     if (e.modifiers.shift && s.max_offset.height <= 0) delta = {delta.y, delta.x};
+                                     // A vertical wheel with Shift scrolls sideways where there is room to.
+                                     if (e.modifiers.shift && delta.x == 0 && s.max_offset.width > 0)
+                                         delta = {delta.y, 0};
                                      Point next = clamp_scroll_offset(s.offset + delta, s.max_offset);
                                      if (next == s.offset) return;
                                      s.offset = next;
@@ -465,7 +470,18 @@ public:
         add_listeners(n.mouse_up, MouseEntry::Type::Up, hb);
         add_listeners(n.mouse_move, MouseEntry::Type::Move, hb);
         add_listeners(n.scroll_wheel, MouseEntry::Type::Wheel, hb);
-        if (!n.click.empty()) m_frame.clicks.push_back({key, hb, &n});
+        if (!n.click.empty()) {
+            m_frame.clicks.push_back({key, hb, &n});
+            // The press counts towards a click once its bubble phase reaches the element: a
+            // listener that stopped it earlier (a gesture, an overlay, an inner button) keeps it.
+            Window* w = &m_w;
+            m_frame.mouse.push_back({MouseEntry::Type::Down, [w, key, hb](const InputEvent& ev, DispatchPhase phase) {
+                                         if (phase != DispatchPhase::Bubble) return;
+                                         if (std::get<MouseDownEvent>(ev).button != MouseButton::Left) return;
+                                         if (w->is_hovered(hb)) w->m_internal->click_keys.push_back(key);
+                                     }});
+        }
+        if (!n.hover_changed.empty()) m_frame.hovers.push_back({key, hb, &n});
     }
 
     void paint_text_node(ElementNode& n, Bounds b) {

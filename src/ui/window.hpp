@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/action.hpp"
@@ -214,6 +215,7 @@ private:
     void dispatch_mouse(const InputEvent& event);
     void dispatch_key_down(const KeyDownEvent& event);
     void update_hover();
+    void fire_hover_changes(const std::unordered_set<std::uint64_t>& before);
     void expire_pending_sequence();
     ScrollHandle scroll_state_for(const GlobalElementId& id);
     void update_cursor();

@@ -52,6 +52,7 @@ struct Window::Frame {
     std::vector<HitboxRecord> hitboxes;
     std::vector<MouseEntry> mouse;
     std::vector<ClickTarget> clicks;
+    std::vector<ClickTarget> hovers;  // elements with hover listeners
     std::vector<DispatchNode> dispatch;
     std::vector<std::function<void(const KeyDownEvent&, DispatchPhase, Window&, App&)>> window_keys;
     std::vector<CursorRequest> cursors;

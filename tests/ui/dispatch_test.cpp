@@ -88,6 +88,52 @@ TEST(Dispatch, WindowWideCaptureListenerCanSwallowPresses) {
     EXPECT_EQ(log, (std::vector<std::string>{"gesture", "target"}));
 }
 
+// A press that a listener swallowed does not start a click on what lies under it.
+TEST(Dispatch, SwallowedPressMakesNoClick) {
+    struct Case {
+        std::string name;
+        Modifiers mods;
+        Point at;
+    };
+    std::vector<std::string> log;
+    UiHarness h;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div()
+            .size_full()
+            .flex_col()
+            .relative()
+            .child(canvas([](Bounds, Window&, App&) {},
+                          [&](Bounds, Window& w, App&) {
+                              w.on_mouse_down([&](const MouseDownEvent& e, DispatchPhase phase, Window& win, App&) {
+                                  if (phase == DispatchPhase::Capture && e.modifiers.alt) win.stop_propagation();
+                              });
+                          }))
+            .child(div().id("row").w(px(200)).h(px(100)).on_click(
+                [&](const ClickEvent&, Window&, App&) { log.push_back("row"); }))
+            // A strip over the row's right end that takes presses, like a scrollbar.
+            .child(div().absolute().top(px(0)).left(px(180)).w(px(20)).h(px(100)).on_mouse_down(
+                MouseButton::Left, [&](const MouseDownEvent&, Window& w, App&) { w.stop_propagation(); }))
+            // A button inside a clickable box that keeps its press to itself.
+            .child(div().id("box").w(px(200)).h(px(100)).on_click(
+                [&](const ClickEvent&, Window&, App&) { log.push_back("box"); }).child(
+                div().id("button").size(px(20)).on_mouse_down(
+                    MouseButton::Left, [&](const MouseDownEvent&, Window& w, App&) { w.stop_propagation(); })));
+    });
+    Modifiers alt;
+    alt.alt = true;
+    for (const Case& c : {Case{"alt press swallowed in capture", alt, {50, 50}},
+                          Case{"press taken by the strip above", {}, {190, 50}},
+                          Case{"press kept by an inner button", {}, {10, 110}}}) {
+        log.clear();
+        h.input().mouse_down(c.at, MouseButton::Left, c.mods);
+        h.input().mouse_up(c.at, MouseButton::Left, c.mods);
+        EXPECT_TRUE(log.empty()) << c.name;
+    }
+    h.click("row");
+    h.click("box");
+    EXPECT_EQ(log, (std::vector<std::string>{"row", "box"}));
+}
+
 TEST(Dispatch, ClickNeedsPressAndReleaseOnTheSameElement) {
     int clicks = 0;
     UiHarness h;
@@ -133,6 +179,59 @@ TEST(Dispatch, HoverFollowsThePointerAndStaysWithAPressedElement) {
     h.settle();
     EXPECT_EQ(quads_with(h.window().scene(), hot), 0);
     EXPECT_FALSE(h.input().mouse_captured());
+}
+
+TEST(Dispatch, PressedElementGetsTheMovesAndTheReleaseWhereverThePointerGoes) {
+    std::vector<std::string> log;
+    UiHarness h;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div()
+            .size_full()
+            .child(div()
+                       .id("handle")
+                       .size(px(20))
+                       .on_mouse_down(MouseButton::Left, [&](const MouseDownEvent&, Window&, App&) { log.push_back("down"); })
+                       .on_mouse_move([&](const MouseMoveEvent&, Window&, App&) { log.push_back("move"); })
+                       .on_mouse_up(MouseButton::Left, [&](const MouseUpEvent&, Window&, App&) { log.push_back("up"); }))
+            .child(div().id("other").size(px(100)).on_mouse_down(
+                MouseButton::Right, [&](const MouseDownEvent&, Window&, App&) { log.push_back("other down"); }));
+    });
+    h.input().mouse_down(h.center_of("handle"));
+    h.input().mouse_move(h.center_of("other"), PressedButtons{1});
+    // A second button during the drag still belongs to the pressed element.
+    h.input().mouse_down(h.center_of("other"), MouseButton::Right);
+    h.input().mouse_up(h.center_of("other"), MouseButton::Right);
+    h.input().mouse_move(h.center_of("other"), PressedButtons{1});
+    h.input().mouse_up(h.center_of("other"));
+    h.settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "move", "move", "up"}));
+    EXPECT_FALSE(h.input().mouse_captured());
+}
+
+TEST(Dispatch, HoverListenersHearTheEnterAndTheLeave) {
+    std::vector<std::string> log;
+    UiHarness h;
+    h.open_tree([&](Window&, App&) -> Element {
+        auto row = [&](std::string name) {
+            return div().id(ElementId(name)).h(px(50)).w_full().on_hover([&log, name](bool in, Window&, App&) {
+                log.push_back(name + (in ? " enter" : " leave"));
+            });
+        };
+        return div().size_full().flex_col().child(row("a")).child(row("b"));
+    });
+    h.input().mouse_move({10, 10});
+    h.input().mouse_move({20, 20});
+    h.input().mouse_move({10, 60});
+    EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a leave", "b enter"}));
+    // While a press on b holds the mouse, passing over a changes nothing.
+    log.clear();
+    h.input().mouse_down({10, 60});
+    h.input().mouse_move({10, 10}, PressedButtons{1});
+    EXPECT_TRUE(log.empty());
+    h.input().mouse_up({10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"b leave", "a enter"}));
+    h.input().send(MouseExitEvent{});
+    EXPECT_EQ(log.back(), "a leave");
 }
 
 TEST(Dispatch, OccludingElementHidesWhatLiesBehind) {

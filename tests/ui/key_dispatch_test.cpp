@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,20 @@ TEST(KeyDispatch, ShiftTwiceIsASequence) {
     EXPECT_TRUE(f.h.window().pending_keystrokes().empty());
 }
 
+TEST(KeyDispatch, HoldingShiftIsNotPressingItTwice) {
+    Fixture f;
+    Keystroke shift = *parse_keystroke("shift");
+    shift.modifiers.shift = true;
+    f.h.input().send(KeyDownEvent{shift, false});
+    f.h.input().send(KeyDownEvent{shift, true});
+    f.h.input().send(KeyDownEvent{shift, true});
+    f.h.settle();
+    EXPECT_TRUE(std::find(f.log.begin(), f.log.end(), "Search") == f.log.end());
+    f.h.input().send(KeyDownEvent{shift, false});
+    f.h.settle();
+    EXPECT_EQ(f.log.back(), "Search");
+}
+
 TEST(KeyDispatch, PendingSequenceTimesOut) {
     Fixture f;
     f.h.press_keys("shift");
@@ -114,6 +129,26 @@ TEST(KeyDispatch, BrokenSequenceLetsTheNewKeyThrough) {
     Fixture f;
     f.h.press_keys("shift f5");
     EXPECT_EQ(f.log.back(), "Refresh");
+}
+
+TEST(KeyDispatch, BrokenSequenceStillRunsTheBindingOfItsPrefix) {
+    using Goto = NamedAction<"test::Goto">;
+    using GotoLine = NamedAction<"test::GotoLine">;
+    UiHarness h;
+    std::vector<std::string> log;
+    h.app().bind_keys({*KeyBinding::of<Goto>("ctrl-g"), *KeyBinding::of<GotoLine>("ctrl-g l")});
+    h.open_tree([&](Window&, App&) -> Element {
+        return div()
+            .size_full()
+            .on_action<Goto>([&](const Goto&, Window&, App&) { log.push_back("Goto"); })
+            .on_action<GotoLine>([&](const GotoLine&, Window&, App&) { log.push_back("GotoLine"); })
+            .on_key_down([&](const KeyDownEvent& e, Window&, App&) { log.push_back(e.keystroke.key); });
+    });
+    h.press_keys("ctrl-g x");
+    EXPECT_EQ(log, (std::vector<std::string>{"Goto", "x"}));
+    log.clear();
+    h.press_keys("ctrl-g l");
+    EXPECT_EQ(log, (std::vector<std::string>{"GotoLine"}));
 }
 
 TEST(KeyDispatch, GlobalActionListenerRunsWhenNoElementHandles) {

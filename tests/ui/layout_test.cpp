@@ -183,6 +183,68 @@ std::vector<LayoutCase> cases() {
                      .child(box([](Style& s) { s.height = px(24); s.flex_shrink = 0; })),
                  {100, 200},
                  {r(0, 0, 100, 200), r(0, 0, 100, 36), r(0, 36, 100, 140), r(0, 36, 10, 140), r(0, 176, 100, 24)}});
+    c.push_back({"grow_respects_min_width",
+                 box().child(box([](Style& s) { s.flex_grow = 1; s.flex_basis = px(0); s.min_width = px(200); }))
+                     .child(box([](Style& s) { s.flex_grow = 1; s.flex_basis = px(0); })),
+                 {300, 10},
+                 {r(0, 0, 300, 10), r(0, 0, 200, 10), r(200, 0, 100, 10)}});
+    c.push_back({"shrink_stops_at_min_width_and_rest_takes_overflow",
+                 box().child(box([](Style& s) { s.width = px(200); s.min_width = px(180); }))
+                     .child(box([](Style& s) { s.width = px(200); s.min_width = px(0); })),
+                 {300, 10},
+                 {r(0, 0, 300, 10), r(0, 0, 180, 10), r(180, 0, 120, 10)}});
+    c.push_back({"grow_factors_below_one_take_a_share_of_free_space",
+                 box().child(box([](Style& s) { s.flex_grow = 0.5f; s.flex_basis = px(0); })),
+                 {300, 10},
+                 {r(0, 0, 300, 10), r(0, 0, 150, 10)}});
+    c.push_back({"space_between_adds_to_gap",
+                 box([](Style& s) { s.justify_content = Justify::SpaceBetween; s.column_gap = px(10); })
+                     .child(box([](Style& s) { s.width = px(50); }))
+                     .child(box([](Style& s) { s.width = px(50); }))
+                     .child(box([](Style& s) { s.width = px(50); })),
+                 {300, 10},
+                 {r(0, 0, 300, 10), r(0, 0, 50, 10), r(125, 0, 50, 10), r(250, 0, 50, 10)}});
+    c.push_back({"justify_centre_with_gap",
+                 box([](Style& s) { s.justify_content = Justify::Center; s.column_gap = px(20); })
+                     .child(box([](Style& s) { s.width = px(50); }))
+                     .child(box([](Style& s) { s.width = px(50); })),
+                 {300, 10},
+                 {r(0, 0, 300, 10), r(90, 0, 50, 10), r(160, 0, 50, 10)}});
+    c.push_back({"percent_height_in_column_of_definite_height",
+                 box([](Style& s) { s.flex_direction = FlexDirection::Column; })
+                     .child(box([](Style& s) { s.height = px(200); s.flex_direction = FlexDirection::Column; })
+                                .child(box([](Style& s) { s.height = percent(25); }))),
+                 {100, 400},
+                 {r(0, 0, 100, 400), r(0, 0, 100, 200), r(0, 0, 100, 50)}});
+    c.push_back({"absolute_bottom_right_with_margin_and_percent_width",
+                 box([](Style& s) { s.border_widths = {1, 1, 1, 1}; })
+                     .child(box([](Style& s) {
+                         s.position = Position::Absolute;
+                         s.inset.bottom = px(10);
+                         s.inset.right = px(10);
+                         s.margin = Edges<Length>::all(px(5));
+                         s.width = percent(50);
+                         s.height = px(20);
+                     })),
+                 {202, 102},
+                 {r(0, 0, 202, 102), r(86, 66, 100, 20)}});
+    c.push_back({"align_self_end_with_margin",
+                 box([](Style& s) { s.align_items = Align::Start; })
+                     .child(box([](Style& s) { s.width = px(10); s.height = px(10); s.align_self = Align::End; s.margin.bottom = px(5); })),
+                 {100, 50},
+                 {r(0, 0, 100, 50), r(0, 35, 10, 10)}});
+    c.push_back({"auto_height_row_takes_tallest_child_and_stretches_others",
+                 box([](Style& s) { s.flex_direction = FlexDirection::Column; s.align_items = Align::Start; })
+                     .child(box().child(leaf(10, 30)).child(box([](Style& s) { s.width = px(5); }))),
+                 {100, 100},
+                 {r(0, 0, 100, 100), r(0, 0, 15, 30), r(0, 0, 10, 30), r(10, 0, 5, 30)}});
+    c.push_back({"max_height_clamps_column_and_children_shrink",
+                 box([](Style& s) { s.flex_direction = FlexDirection::Column; s.align_items = Align::Start; })
+                     .child(box([](Style& s) { s.flex_direction = FlexDirection::Column; s.max_height = px(50); })
+                                .child(box([](Style& s) { s.height = px(40); s.width = px(10); s.min_height = px(0); }))
+                                .child(box([](Style& s) { s.height = px(40); s.width = px(10); s.min_height = px(0); }))),
+                 {100, 100},
+                 {r(0, 0, 100, 100), r(0, 0, 10, 50), r(0, 0, 10, 25), r(0, 25, 10, 25)}});
     return c;
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,49 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::UiHarness;
+
+// Jobs still queued at shutdown are dropped; what they hold may itself ask for more work then
+// (here: spawn), which must be refused, not wait for the executor forever.
+TEST(Executor, DroppedJobsMayTouchTheExecutorAsTheyAreReleased) {
+    auto executor = std::make_unique<BackgroundExecutor>(1);
+    std::latch release_worker(1);
+    std::atomic<bool> ran_late = false;
+    executor->spawn([&] { release_worker.wait(); });
+    struct Holder {
+        BackgroundExecutor* executor;
+        std::latch* release;
+        std::atomic<bool>* ran;
+        ~Holder() {
+            executor->spawn([r = ran] { *r = true; });
+            release->count_down();
+        }
+    };
+    auto holder = std::make_shared<Holder>(executor.get(), &release_worker, &ran_late);
+    executor->spawn([holder] {});
+    holder.reset();
+    executor.reset();
+    EXPECT_FALSE(ran_late);
+}
+
+// A timer's callback may own the handle of another timer; dropping the callback cancels that
+// one while the queue is being cleared or cancelled.
+TEST(TimerQueue, CallbacksOwningOtherTimersCanBeDropped) {
+    for (bool clear : {true, false}) {
+        auto queue = std::make_shared<TimerQueue>();
+        MonotonicTime t{};
+        std::vector<TimerId> owners;
+        for (int i = 0; i < 8; ++i) {
+            auto other = std::make_shared<Timer>(queue, queue->add(t, std::nullopt, [] {}));
+            owners.push_back(queue->add(t, std::nullopt, [other] {}));
+        }
+        if (clear) {
+            queue->clear();
+        } else {
+            for (TimerId id : owners) queue->cancel(id);
+        }
+        EXPECT_EQ(queue->size(), 0u) << (clear ? "clear" : "cancel");
+    }
+}
 
 TEST(Timers, OneShotFiresOnceWhenDue) {
     UiHarness h;

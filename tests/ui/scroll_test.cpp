@@ -117,12 +117,12 @@ TEST(UniformList, ShrinkingTheListClampsTheOffset) {
     EXPECT_FLOAT_EQ(f.scroll.max_offset().height, 0);
 }
 
-TEST(UniformList, HorizontalContentWidthComesFromTheSizingItem) {
-    UiHarness h;
-    ScrollHandle scroll;
-    h.open_tree([&](Window&, App&) -> Element {
+// A full-window list of `count` 20 px rows, "short" except row 7, which is 400 characters long;
+// row 7 sizes the list's width.
+void open_lines(UiHarness& h, ScrollHandle& scroll, std::size_t count) {
+    h.open_tree([&scroll, count](Window&, App&) -> Element {
         return div().size_full().child(
-            uniform_list("lines", 100,
+            uniform_list("lines", count,
                          [](std::size_t start, std::size_t end, Window&, App&) {
                              std::vector<Element> rows;
                              for (std::size_t i = start; i < end; ++i)
@@ -134,8 +134,57 @@ TEST(UniformList, HorizontalContentWidthComesFromTheSizingItem) {
                 .track_scroll(scroll)
                 .size_full());
     });
+}
+
+TEST(UniformList, HorizontalContentWidthComesFromTheSizingItem) {
+    UiHarness h;
+    ScrollHandle scroll;
+    open_lines(h, scroll, 100);
     // 400 characters of 8 px (half of the 16 px default size) in a 1280 px viewport.
     EXPECT_FLOAT_EQ(scroll.max_offset().width, 400 * 8 - 1280);
+}
+
+TEST(UniformList, ShiftWheelScrollsSidewaysWhenBothAxesScroll) {
+    UiHarness h;
+    ScrollHandle scroll;
+    open_lines(h, scroll, 1000);
+    ASSERT_GT(scroll.max_offset().height, 0);
+    Modifiers shift;
+    shift.shift = true;
+    h.input().scroll({50, 50}, {0, -30}, shift);
+    h.settle();
+    EXPECT_FLOAT_EQ(scroll.offset().x, -30);
+    EXPECT_FLOAT_EQ(scroll.offset().y, 0);
+    h.input().scroll({50, 50}, {0, -30});
+    h.settle();
+    EXPECT_FLOAT_EQ(scroll.offset().y, -30);
+}
+
+TEST(UniformList, PressAndReleaseOnDifferentItemsIsNoClickEvenAtTheSamePlace) {
+    UiHarness h;
+    ScrollHandle scroll;
+    std::vector<std::size_t> clicked;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div().size_full().child(
+            uniform_list("rows", 100,
+                         [&clicked](std::size_t start, std::size_t end, Window&, App&) {
+                             std::vector<Element> rows;
+                             for (std::size_t i = start; i < end; ++i)
+                                 rows.push_back(div().h(px(20)).on_click(
+                                     [&clicked, i](const ClickEvent&, Window&, App&) { clicked.push_back(i); }));
+                             return rows;
+                         })
+                .track_scroll(scroll)
+                .size_full());
+    });
+    h.input().mouse_down({10, 50});
+    scroll.set_offset({0, -20});
+    h.window().request_redraw();
+    h.settle();
+    h.input().mouse_up({10, 50});
+    EXPECT_TRUE(clicked.empty());
+    h.input().click({10, 50});
+    EXPECT_EQ(clicked, (std::vector<std::size_t>{3}));
 }
 
 TEST(ScrollContainer, OffsetKeptUnderItsIdAcrossRenders) {

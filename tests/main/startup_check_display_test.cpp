@@ -4,7 +4,7 @@
 
 #include "main/program_paths.hpp"
 #include "platform/process/process.hpp"
-#include "platform/ui_backend/xvfb_display.hpp"
+#include "support/display/xvfb_display.hpp"
 
 namespace tesk {
 namespace {

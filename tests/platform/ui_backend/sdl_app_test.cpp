@@ -9,8 +9,8 @@
 #include "ui/app.hpp"
 #include "ui/element.hpp"
 #include "ui/window.hpp"
-#include "x_test_input.hpp"
-#include "xvfb_display.hpp"
+#include "support/display/x_test_input.hpp"
+#include "support/display/xvfb_display.hpp"
 
 namespace tesk::platform::sdl {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "x_test_input.hpp"
-#include "xvfb_display.hpp"
+#include "support/display/x_test_input.hpp"
+#include "support/display/xvfb_display.hpp"
 
 namespace tesk::platform::sdl {
 namespace {

@@ -1,4 +1,4 @@
-#include "x_test_input.hpp"
+#include "support/display/x_test_input.hpp"
 
 #include <dlfcn.h>
 

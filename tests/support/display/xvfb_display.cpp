@@ -1,4 +1,4 @@
-#include "xvfb_display.hpp"
+#include "support/display/xvfb_display.hpp"
 
 #include <signal.h>
 #include <unistd.h>

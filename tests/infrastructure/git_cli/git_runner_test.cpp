@@ -188,7 +188,8 @@ TEST(GitCommandStreaming, SameArgumentsAndObserver) {
     };
     observe_git_commands(&record);
     std::string out;
-    const auto streamed = git_command_streaming("/d", {"log", "-z"}, [&](std::string_view chunk) { out.append(chunk); });
+    const auto streamed =
+        git_command_streaming("/d", {"log", "-z"}, [&](std::string_view chunk) { out.append(chunk); });
     observe_git_commands(nullptr);
     ASSERT_TRUE(streamed) << streamed.error();
     std::string expected;

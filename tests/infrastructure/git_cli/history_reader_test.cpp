@@ -231,7 +231,8 @@ TEST(ReadHistoryPage, HashQueryErrorsFromGit) {
         {"printf 'abc'", "Incomplete Git log record"},
         {"printf 'zz\\000\\000a\\000e\\000d\\000s\\000x'", "Incomplete Git log record"},
         {"printf 'zz\\000\\000a\\000e\\000d\\000s\\000'", "Invalid Git commit hash"},
-        {"printf '%s\\000x y\\000a\\000e\\000d\\000s\\000' $(printf 'a%.0s' $(seq 40))", "Invalid Git parent hash"},
+        {"printf '%s\\000x y\\000a\\000e\\000d\\000s\\000' $(printf 'a%.0s' $(seq 40))",
+         "Invalid Git parent hash"},
         {"echo ' fatal: bad revision ' >&2; exit 128", "fatal: bad revision"},
         {"exit 3", "Git exited with exit code: 3"},
     };

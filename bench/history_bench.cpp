@@ -121,9 +121,9 @@ std::int64_t heap_peak_of(Work&& work) {
 }
 
 // An id-prefix search lists the whole walk and keeps only the matching commits. Timed, and with
-// the peak heap of one read (the runner's buffers, the parse and the page) against the size of
-// git's output; beside it the peak of the git run alone and, for comparison, of building a Commit
-// for every record of the same output.
+// the peak heap of one read (the records parsed as git's output streams in, the unfinished record
+// between chunks and the page) against the size of git's output; beside it, for comparison, the
+// peak of one git run that holds its whole output and of building a Commit for every record of it.
 void BM_ReadHashQueryPage(benchmark::State& state) {
     const auto& snapshot = bench_snapshot();
     domain::HistoryFilter filter;

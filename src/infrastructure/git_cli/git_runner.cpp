@@ -30,6 +30,14 @@ platform::Environment git_environment() {
     return env;
 }
 
+std::string error_text(std::uint32_t status, std::string_view stderr_bytes) {
+    const std::string decoded = text::decode_utf8_lossy(stderr_bytes);
+    const std::string_view trimmed = text::trim_unicode(decoded);
+    if (!trimmed.empty()) return std::string(trimmed);
+    const std::string code = (status & 0x80000000u) != 0 ? fmt::format("0x{:x}", status) : fmt::format("{}", status);
+    return fmt::format("Git exited with exit code: {}", code);
+}
+
 }  // namespace
 
 std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args) {
@@ -45,29 +53,40 @@ std::vector<std::string> git_arguments(const std::filesystem::path& dir, const s
 
 void observe_git_commands(const GitCommandObserver* observer) { t_observer = observer; }
 
-Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+namespace {
+
+// The one command line and environment of every git run; the observer sees it first.
+platform::ProcessRequest git_request(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     if (t_observer != nullptr) (*t_observer)(dir, args);
     platform::ProcessRequest request;
     request.program = "git";
     request.arguments = git_arguments(dir, args);
     request.environment = git_environment();
-    auto output = platform::run_process(request);
+    return request;
+}
+
+}  // namespace
+
+Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    auto output = platform::run_process(git_request(dir, args));
     if (!output) return fail(fmt::format("Could not run Git: {}", output.error()));
     return GitOutput{output->status, std::move(output->stdout_bytes), std::move(output->stderr_bytes)};
+}
+
+Result<GitStreamedOutput> git_command_streaming(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                                const GitOutputSink& sink) {
+    auto output = platform::run_process_streaming(git_request(dir, args), sink);
+    if (!output) return fail(fmt::format("Could not run Git: {}", output.error()));
+    return GitStreamedOutput{output->status, std::move(output->stderr_bytes)};
 }
 
 std::string git_stdout_text(const GitOutput& output) {
     return std::string(text::trim_trailing_line_ends(text::decode_utf8_lossy(output.stdout_bytes)));
 }
 
-std::string git_error_text(const GitOutput& output) {
-    const std::string decoded = text::decode_utf8_lossy(output.stderr_bytes);
-    const std::string_view trimmed = text::trim_unicode(decoded);
-    if (!trimmed.empty()) return std::string(trimmed);
-    const std::string code = (output.status & 0x80000000u) != 0 ? fmt::format("0x{:x}", output.status)
-                                                                 : fmt::format("{}", output.status);
-    return fmt::format("Git exited with exit code: {}", code);
-}
+std::string git_error_text(const GitOutput& output) { return error_text(output.status, output.stderr_bytes); }
+
+std::string git_error_text(const GitStreamedOutput& output) { return error_text(output.status, output.stderr_bytes); }
 
 Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     auto output = git_command(dir, args);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/result.hpp"
@@ -23,6 +24,20 @@ struct GitOutput {
 // for a person and cannot be pointed at another repository. Any exit code is a success here; the
 // error is "Could not run Git: {}".
 Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// What a streamed git run keeps besides what went to the sink.
+struct GitStreamedOutput {
+    std::uint32_t status = 0;
+    std::string stderr_bytes;
+};
+
+// Receives git's standard output in order, one non-empty chunk at a time, as it arrives.
+using GitOutputSink = std::function<void(std::string_view)>;
+
+// As git_command (same arguments, environment, observer and error), but standard output is handed
+// to `sink` chunk by chunk instead of being held whole. For outputs too large to keep twice.
+Result<GitStreamedOutput> git_command_streaming(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                                const GitOutputSink& sink);
 
 // Exit 0 gives git_stdout_text; any other exit gives git_error_text as the error.
 Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<std::string>& args);
@@ -41,6 +56,7 @@ std::string git_stdout_text(const GitOutput& output);
 
 // Standard error decoded and trimmed, or "Git exited with exit code: N" when that is empty.
 std::string git_error_text(const GitOutput& output);
+std::string git_error_text(const GitStreamedOutput& output);
 
 // Sees the directory and caller arguments of every git_command on the calling thread (benchmarks
 // replay a reader's exact runs with it). Null stops observing.

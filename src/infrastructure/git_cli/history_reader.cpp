@@ -99,15 +99,12 @@ Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot
     return std::optional<LogQuery>(std::move(query));
 }
 
-Result<domain::HistoryPage> history_page_from_log(std::string_view log_output,
-                                                  const std::optional<std::string>& hash_prefix,
-                                                  std::uint64_t skip, std::uint64_t limit) {
-    std::optional<HashPrefixWindow> window;
-    if (hash_prefix) window = HashPrefixWindow{*hash_prefix, skip, limit + 1};
-    auto commits = parse_log_output(log_output, window);
-    if (!commits) return fail(commits.error());
+namespace {
+
+// At most `limit` commits, and whether more matched.
+domain::HistoryPage cut_page(std::vector<domain::Commit> commits, std::uint64_t limit) {
     domain::HistoryPage page;
-    page.commits = std::move(*commits);
+    page.commits = std::move(commits);
     if (page.commits.size() > limit) {
         page.commits.resize(static_cast<std::size_t>(limit));
         page.has_more = true;
@@ -115,11 +112,42 @@ Result<domain::HistoryPage> history_page_from_log(std::string_view log_output,
     return page;
 }
 
+std::optional<HashPrefixWindow> prefix_window(const std::optional<std::string>& hash_prefix, std::uint64_t skip,
+                                              std::uint64_t limit) {
+    if (!hash_prefix) return std::nullopt;
+    return HashPrefixWindow{*hash_prefix, skip, limit + 1};
+}
+
+// An id-prefix search lists the whole walk, which can be far larger than the page: its output is
+// parsed as it arrives and never held whole.
+Result<domain::HistoryPage> read_hash_query_page(const domain::RepositorySnapshot& snapshot, const LogQuery& query,
+                                                 std::uint64_t skip, std::uint64_t limit) {
+    LogOutputParser parser(prefix_window(query.hash_prefix, skip, limit));
+    auto run = git_command_streaming(snapshot.root, query.arguments,
+                                     [&parser](std::string_view chunk) { parser.feed(chunk); });
+    if (!run) return fail(run.error());
+    if (run->status != 0) return fail(git_error_text(*run));
+    auto commits = parser.finish();
+    if (!commits) return fail(commits.error());
+    return cut_page(std::move(*commits), limit);
+}
+
+}  // namespace
+
+Result<domain::HistoryPage> history_page_from_log(std::string_view log_output,
+                                                  const std::optional<std::string>& hash_prefix,
+                                                  std::uint64_t skip, std::uint64_t limit) {
+    auto commits = parse_log_output(log_output, prefix_window(hash_prefix, skip, limit));
+    if (!commits) return fail(commits.error());
+    return cut_page(std::move(*commits), limit);
+}
+
 Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
                                               std::uint64_t limit, const domain::HistoryFilter& filter) {
     auto query = build_log_query(snapshot, skip, limit, filter);
     if (!query) return fail(query.error());
     if (!*query) return domain::HistoryPage{};
+    if ((*query)->hash_prefix) return read_hash_query_page(snapshot, **query, skip, limit);
     auto output = git_command(snapshot.root, (*query)->arguments);
     if (!output) return fail(output.error());
     if (output->status != 0) return fail(git_error_text(*output));

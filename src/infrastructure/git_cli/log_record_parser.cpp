@@ -1,5 +1,6 @@
 #include "infrastructure/git_cli/log_record_parser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -215,30 +216,93 @@ std::vector<domain::Commit> filter_commits_by_hash_prefix(std::vector<domain::Co
     return kept;
 }
 
-Result<std::vector<domain::Commit>> parse_log_output(std::string_view bytes,
-                                                     const std::optional<HashPrefixWindow>& window) {
-    std::vector<domain::Commit> commits;
-    if (bytes.empty()) return commits;
-    if (bytes.back() != '\0') return fail("Incomplete Git log record");
-    // Every field, the last one included, ends with a NUL.
-    const std::size_t fields = count_nul(bytes);
-    if (fields % kLogFieldCount != 0) return fail("Invalid Git log record field count");
-    const std::size_t records = fields / kLogFieldCount;
+LogOutputParser::LogOutputParser(const std::optional<HashPrefixWindow>& window) {
+    if (window) m_counter.emplace(*window);
+}
 
-    std::optional<HashPrefixCounter> counter;
-    if (window) {
-        counter.emplace(*window);
-    } else {
-        commits.reserve(records);
+bool LogOutputParser::take_records(std::string_view bytes, std::size_t records) {
+    if (!m_counter && m_commits.capacity() < m_commits.size() + records) {
+        m_commits.reserve(std::max(m_commits.size() + records, 2 * m_commits.capacity()));
     }
     std::size_t pos = 0;
     RawRecord record;
     for (std::size_t r = 0; r < records; ++r) {
         for (auto& field : record) field = next_field(bytes, pos);
-        if (auto checked = check_record(record); !checked) return fail(checked.error());
-        if (!counter || counter->admit(record[0].bytes)) commits.push_back(build_commit(record));
+        if (auto checked = check_record(record); !checked) {
+            m_error = std::move(checked.error());
+            return false;
+        }
+        if (!m_counter || m_counter->admit(record[0].bytes)) m_commits.push_back(build_commit(record));
     }
-    return commits;
+    return true;
+}
+
+void LogOutputParser::feed(std::string_view chunk) {
+    if (chunk.empty()) return;
+    m_any = true;
+    m_last = chunk.back();
+    // After a bad record only the output's own shape can still change the message.
+    if (m_error) {
+        m_nul += count_nul(chunk);
+        return;
+    }
+    // 1. Finish the record begun in an earlier chunk, from its tail and this chunk's head.
+    if (!m_tail.empty()) {
+        std::size_t end = 0;
+        while (m_tail_nul < kLogFieldCount) {
+            const void* nul = std::memchr(chunk.data() + end, '\0', chunk.size() - end);
+            if (nul == nullptr) break;
+            end = static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()) + 1;
+            ++m_tail_nul;
+            ++m_nul;
+        }
+        if (m_tail_nul < kLogFieldCount) {
+            m_tail.append(chunk);
+            return;
+        }
+        m_tail.append(chunk.substr(0, end));
+        chunk.remove_prefix(end);
+        const bool good = take_records(m_tail, 1);
+        std::string().swap(m_tail);
+        m_tail_nul = 0;
+        if (!good) {
+            m_nul += count_nul(chunk);
+            return;
+        }
+    }
+    // 2. The whole records of the rest, read in place; they end at the last NUL that completes six.
+    const std::size_t nul = count_nul(chunk);
+    m_nul += nul;
+    const std::size_t open = nul % kLogFieldCount;
+    std::size_t whole = 0;
+    if (nul >= kLogFieldCount) {
+        // Back over the `open` NULs of the unfinished record to the one before them.
+        whole = chunk.size();
+        for (std::size_t seen = 0;; --whole) {
+            if (chunk[whole - 1] == '\0' && seen++ == open) break;
+        }
+        if (!take_records(chunk.substr(0, whole), nul / kLogFieldCount)) return;
+    }
+    // 3. Keep the unfinished record.
+    m_tail.assign(chunk.substr(whole));
+    m_tail_nul = open;
+}
+
+Result<std::vector<domain::Commit>> LogOutputParser::finish() {
+    std::string().swap(m_tail);
+    if (!m_any) return std::vector<domain::Commit>();
+    if (m_last != '\0') return fail("Incomplete Git log record");
+    // Every field, the last one included, ends with a NUL.
+    if (m_nul % kLogFieldCount != 0) return fail("Invalid Git log record field count");
+    if (m_error) return fail(*m_error);
+    return std::move(m_commits);
+}
+
+Result<std::vector<domain::Commit>> parse_log_output(std::string_view bytes,
+                                                     const std::optional<HashPrefixWindow>& window) {
+    LogOutputParser parser(window);
+    parser.feed(bytes);
+    return parser.finish();
 }
 
 }  // namespace tesk::infrastructure::git_cli

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,33 @@ private:
 std::vector<domain::Commit> filter_commits_by_hash_prefix(std::vector<domain::Commit> commits,
                                                           std::string_view prefix, std::uint64_t skip,
                                                           std::uint64_t take);
+
+// The output of one log run, fed in chunks as it arrives and cut anywhere (inside a field, at a NUL,
+// inside a multi-byte character): records are checked and built as soon as they are complete, and
+// only the unfinished record after the last complete one is kept between chunks. The result equals
+// parse_log_output of all the chunks joined. The window's prefix must outlive the parser.
+class LogOutputParser {
+public:
+    explicit LogOutputParser(const std::optional<HashPrefixWindow>& window = std::nullopt);
+    void feed(std::string_view chunk);
+    // The commits, or the error of the output as a whole: a missing final NUL and a field count
+    // that is not a multiple of six come before any record's own error.
+    Result<std::vector<domain::Commit>> finish();
+
+private:
+    // Checks and keeps the records of `bytes`, which holds whole records only; false on the first
+    // bad one, whose error is kept.
+    bool take_records(std::string_view bytes, std::size_t records);
+
+    std::optional<HashPrefixCounter> m_counter;
+    std::vector<domain::Commit> m_commits;
+    std::string m_tail;          // the record begun but not yet ended by its sixth NUL
+    std::size_t m_tail_nul = 0;  // NULs in m_tail, below six
+    std::uint64_t m_nul = 0;     // NULs of the whole output so far
+    bool m_any = false;
+    char m_last = '\0';
+    std::optional<std::string> m_error;
+};
 
 // The whole output of one log run. Every record is checked, in order, and the first bad one is the
 // error. With a window, only the records it admits become Commit values, so an id-prefix search

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/result.hpp"
@@ -33,6 +35,21 @@ struct ProcessOutput {
 // without a time limit. The error is the operating system's text for why it could not be started
 // (or read, or waited for). Safe to call from several threads at once.
 Result<ProcessOutput> run_process(const ProcessRequest& request);
+
+// What a streamed run keeps: standard output went to the caller's sink as it arrived.
+struct StreamedProcessOutput {
+    // The exit code; a process ended by a signal reports 128 + the signal number.
+    std::uint32_t status = 0;
+    std::string stderr_bytes;
+};
+
+// Receives standard output in the order it was read, one non-empty chunk at a time.
+using OutputSink = std::function<void(std::string_view)>;
+
+// As run_process, but standard output is never held whole: every chunk read goes to `sink` before
+// the next read, on the calling thread. Standard error is still collected whole, both pipes are
+// still drained concurrently, and the errors and the exit status are those of run_process.
+Result<StreamedProcessOutput> run_process_streaming(const ProcessRequest& request, const OutputSink& sink);
 
 // A started child that the caller waits for itself (the start-up check launcher, installers).
 struct SpawnedProcess {

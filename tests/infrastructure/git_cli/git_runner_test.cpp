@@ -155,11 +155,57 @@ TEST(ObserveGitCommands, SeesEveryRunOfThisThreadUntilStopped) {
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"a", "1"}, {"b"}}));
 }
 
+// The streamed run hands over the same standard output in pieces, with the same status and
+// standard error, so git_error_text gives the same message.
+TEST(GitCommandStreaming, SameRunAsGitCommand) {
+    const char* const scripts[] = {
+        "printf 'a\\000b\\000'; echo warn >&2",
+        "echo ' oops ' >&2; exit 2",
+        "exit 1",
+        "kill -9 $$",
+        "head -c 3000000 /dev/zero | tr '\\0' 'x'; head -c 100000 /dev/zero | tr '\\0' 'y' >&2",
+    };
+    for (const char* script : scripts) {
+        testing::FakeGitOnPath fake(script);
+        const auto whole = git_command("/", {"log"});
+        std::string out;
+        const auto streamed = git_command_streaming("/", {"log"}, [&](std::string_view chunk) { out.append(chunk); });
+        ASSERT_TRUE(whole) << whole.error();
+        ASSERT_TRUE(streamed) << streamed.error();
+        EXPECT_EQ(streamed->status, whole->status) << script;
+        EXPECT_TRUE(out == whole->stdout_bytes) << script;
+        EXPECT_TRUE(streamed->stderr_bytes == whole->stderr_bytes) << script;
+        EXPECT_EQ(git_error_text(*streamed), git_error_text(*whole)) << script;
+    }
+}
+
+TEST(GitCommandStreaming, SameArgumentsAndObserver) {
+    // The fake prints its own arguments, one per line.
+    testing::FakeGitOnPath fake("for a in \"$@\"; do echo \"$a\"; done");
+    std::vector<std::string> seen;
+    const GitCommandObserver record = [&](const std::filesystem::path&, const std::vector<std::string>& args) {
+        seen = args;
+    };
+    observe_git_commands(&record);
+    std::string out;
+    const auto streamed =
+        git_command_streaming("/d", {"log", "-z"}, [&](std::string_view chunk) { out.append(chunk); });
+    observe_git_commands(nullptr);
+    ASSERT_TRUE(streamed) << streamed.error();
+    std::string expected;
+    for (const auto& arg : git_arguments("/d", {"log", "-z"})) expected += arg + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(seen, (std::vector<std::string>{"log", "-z"}));
+}
+
 TEST(RunGit, GitMissingFromPath) {
     auto nogit = testing::FakeGitOnPath::without_git();
     auto out = run_git("/", {"status"});
     ASSERT_FALSE(out);
     EXPECT_EQ(out.error(), "Could not run Git: No such file or directory");
+    const auto streamed = git_command_streaming("/", {"log"}, [](std::string_view) {});
+    ASSERT_FALSE(streamed);
+    EXPECT_EQ(streamed.error(), "Could not run Git: No such file or directory");
 }
 
 }  // namespace

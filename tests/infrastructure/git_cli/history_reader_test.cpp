@@ -217,6 +217,38 @@ TEST(ReadHistoryPage, MalformedOutputFailsTheRead) {
     EXPECT_EQ(page.error(), "Invalid Git log record field count");
 }
 
+// An id-prefix search reads git's output as it streams in; the runner's errors and the output's
+// own errors come out exactly as for a whole read, even when git prints records before failing.
+TEST(ReadHistoryPage, HashQueryErrorsFromGit) {
+    const std::string id(40, 'a');
+    const std::string good = id + "\\000\\000Ann\\000a@b\\0002024-01-01T00:00:00+00:00\\000s\\000";
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"printf 'abc\\000'", "Invalid Git log record field count"},
+        {"printf 'abc'", "Incomplete Git log record"},
+        {"printf 'zz\\000\\000a\\000e\\000d\\000s\\000x'", "Incomplete Git log record"},
+        {"printf 'zz\\000\\000a\\000e\\000d\\000s\\000'", "Invalid Git commit hash"},
+        {"printf '%s\\000x y\\000a\\000e\\000d\\000s\\000' $(printf 'a%.0s' $(seq 40))",
+         "Invalid Git parent hash"},
+        {"echo ' fatal: bad revision ' >&2; exit 128", "fatal: bad revision"},
+        {"exit 3", "Git exited with exit code: 3"},
+    };
+    for (const auto& c : cases) {
+        // Good records first, as a walk that fails part-way would print them.
+        const auto git = testing::FakeGitOnPath(fmt::format("printf '{}{}'\n{}", good, good, c.script));
+        const auto page = read_filtered_first_page(hand_made_snapshot(), 10, F().query("hash:aaaa"));
+        ASSERT_FALSE(page) << c.script;
+        EXPECT_EQ(page.error(), c.error) << c.script;
+    }
+    const auto nogit = testing::FakeGitOnPath::without_git();
+    const auto page = read_filtered_first_page(hand_made_snapshot(), 10, F().query("hash:aaaa"));
+    ASSERT_FALSE(page);
+    EXPECT_EQ(page.error(), "Could not run Git: No such file or directory");
+}
+
 TEST(ReadHistoryPage, MissingGit) {
     const auto git = testing::FakeGitOnPath::without_git();
     const auto page = read_first_page(hand_made_snapshot(), 10);

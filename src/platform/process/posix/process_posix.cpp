@@ -188,13 +188,14 @@ void append_output(std::string& current, std::vector<std::string>& pieces, std::
     }
 }
 
-// Reads both pipes to their end, whichever fills first. A pipe that stays empty costs no buffer.
-Result<void> drain(Fd& out, Fd& err, std::string& out_bytes, std::string& err_bytes) {
+// Reads both pipes to their end, whichever fills first: standard output goes to `on_out` chunk by
+// chunk, standard error is collected whole. A pipe that stays empty costs no buffer.
+template <class OnOut>
+Result<void> drain(Fd& out, Fd& err, OnOut&& on_out, std::string& err_bytes) {
     constexpr std::size_t kChunk = 1 << 16;
     char buffer[kChunk];
     pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
-    std::string* sinks[2] = {&out_bytes, &err_bytes};
-    std::vector<std::string> pieces[2];
+    std::vector<std::string> err_pieces;
     int open = 2;
     while (open > 0) {
         const int ready = ::poll(fds, 2, -1);
@@ -206,7 +207,12 @@ Result<void> drain(Fd& out, Fd& err, std::string& out_bytes, std::string& err_by
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const ssize_t n = ::read(fds[i].fd, buffer, kChunk);
             if (n > 0) {
-                append_output(*sinks[i], pieces[i], std::string_view(buffer, static_cast<std::size_t>(n)));
+                const std::string_view data(buffer, static_cast<std::size_t>(n));
+                if (i == 0) {
+                    on_out(data);
+                } else {
+                    append_output(err_bytes, err_pieces, data);
+                }
                 continue;
             }
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -215,8 +221,36 @@ Result<void> drain(Fd& out, Fd& err, std::string& out_bytes, std::string& err_by
             --open;
         }
     }
-    for (int i = 0; i < 2; ++i) join_pieces(pieces[i], *sinks[i]);
+    join_pieces(err_pieces, err_bytes);
     return {};
+}
+
+// Starts the program with both output pipes, drains them as `drain` does and waits for it; the
+// exit status on success.
+template <class OnOut>
+Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out, std::string& err_bytes) {
+    auto out_pipe = make_pipe();
+    if (!out_pipe) return fail(out_pipe.error());
+    auto err_pipe = make_pipe();
+    if (!err_pipe) return fail(err_pipe.error());
+
+    SpawnPlan plan;
+    posix_spawn_file_actions_addopen(&plan.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&plan.actions, out_pipe->second.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&plan.actions, err_pipe->second.get(), STDERR_FILENO);
+
+    auto pid = spawn(request, plan);
+    out_pipe->second.reset();
+    err_pipe->second.reset();
+    if (!pid) return fail(pid.error());
+
+    auto drained = drain(out_pipe->first, err_pipe->first, on_out, err_bytes);
+    out_pipe->first.reset();
+    err_pipe->first.reset();
+    auto status = wait_blocking(*pid);
+    if (!drained) return fail(drained.error());
+    if (!status) return fail(status.error());
+    return decode_status(*status);
 }
 
 }  // namespace
@@ -236,29 +270,22 @@ std::optional<std::filesystem::path> find_on_path(const std::string& program, co
 }
 
 Result<ProcessOutput> run_process(const ProcessRequest& request) {
-    auto out_pipe = make_pipe();
-    if (!out_pipe) return fail(out_pipe.error());
-    auto err_pipe = make_pipe();
-    if (!err_pipe) return fail(err_pipe.error());
-
-    SpawnPlan plan;
-    posix_spawn_file_actions_addopen(&plan.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&plan.actions, out_pipe->second.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&plan.actions, err_pipe->second.get(), STDERR_FILENO);
-
-    auto pid = spawn(request, plan);
-    out_pipe->second.reset();
-    err_pipe->second.reset();
-    if (!pid) return fail(pid.error());
-
     ProcessOutput output;
-    auto drained = drain(out_pipe->first, err_pipe->first, output.stdout_bytes, output.stderr_bytes);
-    out_pipe->first.reset();
-    err_pipe->first.reset();
-    auto status = wait_blocking(*pid);
-    if (!drained) return fail(drained.error());
+    std::vector<std::string> out_pieces;
+    auto status = run_draining(
+        request, [&](std::string_view data) { append_output(output.stdout_bytes, out_pieces, data); },
+        output.stderr_bytes);
     if (!status) return fail(status.error());
-    output.status = decode_status(*status);
+    join_pieces(out_pieces, output.stdout_bytes);
+    output.status = *status;
+    return output;
+}
+
+Result<StreamedProcessOutput> run_process_streaming(const ProcessRequest& request, const OutputSink& sink) {
+    StreamedProcessOutput output;
+    auto status = run_draining(request, sink, output.stderr_bytes);
+    if (!status) return fail(status.error());
+    output.status = *status;
     return output;
 }
 

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "domain/build_settings.hpp"
+#include "domain/version.hpp"
 #include "presentation/app/tesk.hpp"
+#include "presentation/elements/builders.hpp"
 #include "presentation/update/update_texts.hpp"
 
 namespace tesk::presentation::update {
@@ -32,7 +34,7 @@ ui::Div accent_button(std::string_view id, std::string_view label, const theme::
         .border(1)
         .border_color(tint(accent, 0.55f))
         .cursor_pointer()
-        .hover([&](ui::HoverStyle& s) { s.background = tint(accent, 0.28f); })
+        .hover(elements::hover_tint(accent))
         .child(ui::text(std::string(label)).whitespace_nowrap());
 }
 
@@ -69,7 +71,7 @@ ui::Element update_status_bar(const UpdateState& state, const theme::ThemeColors
                            .flex_shrink_0()
                            .text_color(colors.accent)
                            .cursor_pointer()
-                           .hover([](ui::HoverStyle& s) { s.underline = true; })
+                           .hover(elements::hover_underline())
                            .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_link(a, url); })
                            .child(ui::text(std::string(kWhatsNewLink)).whitespace_nowrap()))
                 .child(accent_button(kRestartToUpdateId, kRestartToUpdate, colors)
@@ -95,7 +97,7 @@ ui::Element update_status_bar(const UpdateState& state, const theme::ThemeColors
 std::optional<std::string> update_notice_text(const UpdateState& state) {
     switch (state.kind) {
         case UpdateState::Kind::UpToDate:
-            return fmt::format(fmt::runtime(kUpToDate), domain::build_settings::kVersion);
+            return fmt::format(fmt::runtime(kUpToDate), domain::kVersion);
         case UpdateState::Kind::Downloaded:
             return fmt::format(fmt::runtime(kDownloadedNotice), state.text);
         case UpdateState::Kind::Saved:
@@ -128,7 +130,7 @@ std::optional<ui::Element> update_notice(const UpdateState& state, const theme::
                    .flex_shrink_0()
                    .px(ui::rems(0.5))
                    .cursor_pointer()
-                   .hover([&](ui::HoverStyle& s) { s.background = colors.hover; })
+                   .hover(elements::hover_background(colors.hover))
                    .on_click([view](const ui::ClickEvent&, ui::Window&, ui::App&) {
                        view.update([](app::Tesk& v) { v.dismiss_update_notice(); });
                    })

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "domain/build_settings.hpp"
+#include "domain/version.hpp"
+#include "presentation/elements/builders.hpp"
 #include "presentation/whats_new/release_notes.hpp"
 
 namespace tesk::presentation::whats_new {
@@ -29,7 +31,7 @@ std::string changelog_url(std::string_view version) {
     return fmt::format("{}#v{}", domain::build_settings::kChangeLogUrl, version);
 }
 
-void on_changelog_link(ui::App& app) { (void)app.open_url(changelog_url(domain::build_settings::kVersion)); }
+void on_changelog_link(ui::App& app) { (void)app.open_url(changelog_url(domain::kVersion)); }
 
 std::vector<ui::Element> release_notes_rows(std::string_view notes, const theme::ThemeColors& colors) {
     std::vector<ui::Element> rows;
@@ -62,7 +64,7 @@ ui::Element WhatsNew::render(ui::Window& /*window*/, ui::App& /*app*/) {
                    .px(ui::rems(1.25))
                    .py(ui::rems(1))
                    .text_size(ui::px(21))
-                   .child(ui::text(fmt::format(fmt::runtime(kHeading), domain::build_settings::kVersion))))
+                   .child(ui::text(fmt::format(fmt::runtime(kHeading), domain::kVersion))))
         .child(ui::div()
                    .id(ui::ElementId(std::string(kNotesId)))
                    .flex_col()
@@ -85,7 +87,7 @@ ui::Element WhatsNew::render(ui::Window& /*window*/, ui::App& /*app*/) {
                               .id(ui::ElementId(std::string(kChangelogId)))
                               .text_color(c.accent)
                               .cursor_pointer()
-                              .hover([](ui::HoverStyle& s) { s.underline = true; })
+                              .hover(elements::hover_underline())
                               .on_click([](const ui::ClickEvent&, ui::Window&, ui::App& a) { on_changelog_link(a); })
                               .child(ui::text(std::string(kChangelogLink))))
                    .child(ui::div()
@@ -95,7 +97,7 @@ ui::Element WhatsNew::render(ui::Window& /*window*/, ui::App& /*app*/) {
                               .px(ui::rems(0.75))
                               .py(ui::rems(0.25))
                               .bg(tint(c.accent, 0.18f))
-                              .hover([&](ui::HoverStyle& s) { s.background = tint(c.accent, 0.28f); })
+                              .hover(elements::hover_tint(c.accent))
                               .on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) { w.close(); })
                               .child(ui::text(std::string(kClose)))));
 }

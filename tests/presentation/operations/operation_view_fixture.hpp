@@ -9,6 +9,7 @@
 
 #include "infrastructure/git_cli/git_cli.hpp"
 #include "presentation/app/tesk.hpp"
+#include "support/fake_updater.hpp"
 #include "support/git_repo.hpp"
 #include "ui/headless/headless_platform.hpp"
 
@@ -24,7 +25,7 @@ public:
         TeskArgs args;
         args.reader = git;
         args.runner = git;
-        args.updater = std::make_shared<Updater>();
+        args.updater = std::make_shared<testing::FakeUpdater>();
         ui::WindowOptions options;
         options.title = "Tesk";
         auto opened = m_app.open_window<Tesk>(options, [&](ui::Window& window, ui::App& app) {

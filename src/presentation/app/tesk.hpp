@@ -84,7 +84,6 @@ public:
     void on_operation_button(ui::App& app, domain::OperationKind kind);
     // Every key press while a menu is open: escape drops it, the others edit the name.
     void handle_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
-    void on_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
     void on_cancel_operation();
     void on_confirm_operation(ui::App& app);
     void on_context_menu_outside_click();

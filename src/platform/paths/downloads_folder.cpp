@@ -17,7 +17,7 @@ std::optional<std::filesystem::path> absolute_env(const EnvLookup& env, std::str
     return path;
 }
 
-bool is_directory(const std::filesystem::path& path) {
+bool folder_exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
 }
@@ -64,11 +64,11 @@ std::filesystem::path downloads_folder(const EnvLookup& env) {
     if (profile) {
         auto config = absolute_env(env, "XDG_CONFIG_HOME");
         const std::filesystem::path dirs = (config ? *config : *profile / ".config") / "user-dirs.dirs";
-        if (auto configured = xdg_download_dir(read_small_file(dirs), *profile); configured && is_directory(*configured))
+        if (auto configured = xdg_download_dir(read_small_file(dirs), *profile); configured && folder_exists(*configured))
             return *configured;
     }
 #endif
-    if (profile && is_directory(*profile / "Downloads")) return *profile / "Downloads";
+    if (profile && folder_exists(*profile / "Downloads")) return *profile / "Downloads";
     std::error_code error;
     auto temp = std::filesystem::temp_directory_path(error);
     return error ? std::filesystem::path("/tmp") : temp;

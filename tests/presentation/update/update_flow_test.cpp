@@ -347,7 +347,9 @@ TEST_F(UpdateFlowTest, TheTitleBarAndNoticeShowTheStatesTexts) {
         view().notify();
         for (const auto& text : c.title_bar) EXPECT_TRUE(shows(text)) << text;
         EXPECT_EQ(update::update_notice_text(c.state), c.notice);
-        if (c.notice) EXPECT_TRUE(shows(*c.notice)) << *c.notice;
+        if (c.notice) {
+            EXPECT_TRUE(shows(*c.notice)) << *c.notice;
+        }
         EXPECT_EQ(m_window->bounds_of(ui::ElementId("dismiss-update-notice")).has_value(), c.notice.has_value());
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "domain/build_settings.hpp"
 #include "domain/version.hpp"
 #include "infrastructure/session_store/session_store.hpp"
@@ -50,7 +52,10 @@ TEST(ReleaseNotes, FiveLinesMakeFiveBulletRows) {
 
 class WhatsNewTest : public ::testing::Test {
 protected:
-    WhatsNewTest() : m_platform(std::make_shared<ui::headless::HeadlessPlatform>()), m_app(m_platform) {}
+    WhatsNewTest() : m_platform(std::make_shared<ui::headless::HeadlessPlatform>()), m_app(m_platform) {
+        // These tests open and close the release-notes window without a main window beside it.
+        m_app.set_quit_when_last_window_closes(false);
+    }
 
     std::vector<ui::WindowHandle<WhatsNew>> open_windows() { return m_app.windows_with_root<WhatsNew>(); }
 

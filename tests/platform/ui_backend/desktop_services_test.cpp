@@ -1,6 +1,10 @@
+#include "platform/sdl/desktop_services.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/sdl/desktop_services.hpp"
+#include <cstdlib>
+
+#include "support/temp_dir.hpp"
 
 namespace tesk::platform::sdl {
 namespace {
@@ -71,7 +75,16 @@ TEST(PathPrompts, ExitStatusDecidesTheOutcome) {
 }
 
 TEST(PathPrompts, WithoutAChooserTheOutcomeIsAFailureWithAClearMessage) {
-    // This machine has neither zenity nor kdialog; answers arrive through `post`.
+    // A search path that holds neither zenity nor kdialog, whatever this machine has installed;
+    // answers arrive through `post`.
+    const char* old_path = std::getenv("PATH");
+    const std::string saved_path = old_path ? old_path : "";
+    testing::TempDir empty{"no-chooser"};
+    ::setenv("PATH", empty.path().c_str(), 1);
+    struct RestorePath {
+        std::string value;
+        ~RestorePath() { ::setenv("PATH", value.c_str(), 1); }
+    } restore{saved_path};
     std::vector<std::function<void()>> posted;
     DialogPathPrompts prompts([&](std::function<void()> task) { posted.push_back(std::move(task)); });
     std::optional<ui::PromptResult> answer;

@@ -127,3 +127,16 @@ ui::Element diff_pane(const DiffPaneInput& input, const ui::WeakEntity<app::Tesk
 }
 
 }  // namespace tesk::presentation::changes
+
+namespace tesk::presentation::app {
+
+ui::Element Tesk::render_diff_pane(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
+    const std::string_view title = compare_title ? std::string_view(*compare_title)
+                                   : selected_file ? std::string_view(selected_file->path)
+                                                   : std::string_view();
+    const DiffContent* content = std::holds_alternative<DiffEmpty>(diff_content) ? nullptr : &diff_content;
+    return changes::diff_pane(changes::DiffPaneInput{colors, title, content, diff_list_state, widest_diff_line()},
+                              m_self);
+}
+
+}  // namespace tesk::presentation::app

@@ -62,8 +62,8 @@ std::pair<std::string, std::string> split_revisions(const std::string& title, bo
     return {std::string(kBefore), std::string(kAfter)};
 }
 
-ui::Element split_frame(const app::Tesk& view, const ui::WeakEntity<app::Tesk>& handle) {
-    const theme::ThemeColors colors = theme::theme_colors(view.theme);
+ui::Element split_frame(const app::Tesk& view, const theme::ThemeColors& colors,
+                        const ui::WeakEntity<app::Tesk>& handle) {
     const app::SplitDiffState& state = *view.split_diff;
     const domain::SplitDiff& split = state.split;
     const std::string title = split_title(view);
@@ -173,3 +173,11 @@ ui::Element split_frame(const app::Tesk& view, const ui::WeakEntity<app::Tesk>& 
 }
 
 }  // namespace tesk::presentation::content
+
+namespace tesk::presentation::app {
+
+ui::Element Tesk::render_split_diff_frame(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
+    return content::split_frame(*this, colors, m_self);
+}
+
+}  // namespace tesk::presentation::app

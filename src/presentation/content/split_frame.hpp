@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "domain/history/commit.hpp"
+#include "presentation/theme/theme.hpp"
 #include "ui/element.hpp"
 #include "ui/entity.hpp"
 
@@ -23,6 +24,7 @@ std::pair<std::string, std::string> split_revisions(const std::string& title, bo
                                                     const domain::Commit* selected_commit);
 
 // Only while the view's `split_diff` is present.
-ui::Element split_frame(const app::Tesk& view, const ui::WeakEntity<app::Tesk>& handle);
+ui::Element split_frame(const app::Tesk& view, const theme::ThemeColors& colors,
+                        const ui::WeakEntity<app::Tesk>& handle);
 
 }  // namespace tesk::presentation::content

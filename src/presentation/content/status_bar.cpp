@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include "domain/version.hpp"
+#include "domain/history/history_filter_validation.hpp"
+#include "presentation/app/display_name.hpp"
+#include "presentation/app/tesk.hpp"
 #include "presentation/content/content_texts.hpp"
 
 namespace tesk::presentation::content {
@@ -56,3 +59,30 @@ ui::Element status_bar(StatusBarInput input) {
 }
 
 }  // namespace tesk::presentation::content
+
+namespace tesk::presentation::app {
+
+namespace {
+
+// The branch as the sidebar's header names it.
+std::string status_branch_text(const domain::RepositorySnapshot& snapshot) {
+    if (snapshot.branch) return snapshot.head ? *snapshot.branch : fmt::format("{} (unborn)", *snapshot.branch);
+    if (snapshot.head) return fmt::format("Detached HEAD ({})", snapshot.head->substr(0, 12));
+    return "No HEAD";
+}
+
+}  // namespace
+
+ui::Element Tesk::render_status_bar(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
+    content::StatusBarInput input{colors, busy, std::nullopt, std::nullopt, false, std::nullopt};
+
+    if (snapshot) input.repository = std::pair{folder_display_name(snapshot->root), status_branch_text(*snapshot)};
+    input.filtered = applied_filter.reference.has_value() || domain::filter_text_active(applied_filter);
+    if (history_page) {
+        input.commits = content::StatusBarInput::Commits{(*history_page)->commits.size(), (*history_page)->has_more,
+                                                         older_page_loading};
+    }
+    return content::status_bar(std::move(input));
+}
+
+}  // namespace tesk::presentation::app

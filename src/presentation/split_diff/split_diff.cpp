@@ -26,7 +26,6 @@ void Tesk::toggle_split_diff(ui::Window& window, ui::App& app) {
     notify();
 }
 
-void Tesk::on_toggle_split_diff(ui::Window& window, ui::App& app) { toggle_split_diff(window, app); }
 
 void Tesk::build_split_diff_state() {
     SplitDiffState state;

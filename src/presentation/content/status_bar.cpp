@@ -7,6 +7,7 @@
 #include "presentation/app/display_name.hpp"
 #include "presentation/app/tesk.hpp"
 #include "presentation/content/content_texts.hpp"
+#include "presentation/operations/operation_panels.hpp"
 
 namespace tesk::presentation::content {
 
@@ -77,6 +78,10 @@ ui::Element Tesk::render_status_bar(ui::Window& /*window*/, ui::App& /*app*/, co
     content::StatusBarInput input{colors, busy, std::nullopt, std::nullopt, false, std::nullopt};
 
     if (snapshot) input.repository = std::pair{folder_display_name(snapshot->root), status_branch_text(*snapshot)};
+    if (snapshot && snapshot->operation) {
+        input.conflict_summary =
+            operations::conflict_summary(*snapshot->operation, conflict_details_expanded, colors, m_self);
+    }
     input.filtered = applied_filter.reference.has_value() || domain::filter_text_active(applied_filter);
     if (history_page) {
         input.commits = content::StatusBarInput::Commits{(*history_page)->commits.size(), (*history_page)->has_more,

@@ -1,11 +1,13 @@
 #pragma once
-// The program's version, the one place it is written in the sources (CMake checks that the
-// project version agrees).
+// The program's version: the one the build is configured with.
 
 #include <string_view>
 
 namespace tesk::domain {
 
-inline constexpr std::string_view kVersion = "0.2.13";
+#ifndef TESK_VERSION_TEXT
+#error "the build defines TESK_VERSION_TEXT from the project version"
+#endif
+inline constexpr std::string_view kProgramVersion = TESK_VERSION_TEXT;
 
 }  // namespace tesk::domain

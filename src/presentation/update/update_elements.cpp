@@ -97,7 +97,7 @@ ui::Element update_status_bar(const UpdateState& state, const theme::ThemeColors
 std::optional<std::string> update_notice_text(const UpdateState& state) {
     switch (state.kind) {
         case UpdateState::Kind::UpToDate:
-            return fmt::format(fmt::runtime(kUpToDate), domain::kVersion);
+            return fmt::format(fmt::runtime(kUpToDate), domain::kProgramVersion);
         case UpdateState::Kind::Downloaded:
             return fmt::format(fmt::runtime(kDownloadedNotice), state.text);
         case UpdateState::Kind::Saved:

@@ -31,7 +31,7 @@ std::string changelog_url(std::string_view version) {
     return fmt::format("{}#v{}", domain::build_settings::kChangeLogUrl, version);
 }
 
-void on_changelog_link(ui::App& app) { (void)app.open_url(changelog_url(domain::kVersion)); }
+void on_changelog_link(ui::App& app) { (void)app.open_url(changelog_url(domain::kProgramVersion)); }
 
 std::vector<ui::Element> release_notes_rows(std::string_view notes, const theme::ThemeColors& colors) {
     std::vector<ui::Element> rows;
@@ -64,7 +64,7 @@ ui::Element WhatsNew::render(ui::Window& /*window*/, ui::App& /*app*/) {
                    .px(ui::rems(1.25))
                    .py(ui::rems(1))
                    .text_size(ui::px(21))
-                   .child(ui::text(fmt::format(fmt::runtime(kHeading), domain::kVersion))))
+                   .child(ui::text(fmt::format(fmt::runtime(kHeading), domain::kProgramVersion))))
         .child(ui::div()
                    .id(ui::ElementId(std::string(kNotesId)))
                    .flex_col()

@@ -8,7 +8,7 @@ namespace tesk::presentation::app {
 
 void Tesk::check_whats_new(ui::App& app, bool started_after_update) {
     if (!session) return;
-    const std::string_view version = domain::kVersion;
+    const std::string_view version = domain::kProgramVersion;
     const std::optional<std::string>& stored = session->state.highest_version;
     const bool due = whats_new::is_newer_version(stored ? std::optional<std::string_view>(*stored) : std::nullopt,
                                                  version, started_after_update);

@@ -319,7 +319,7 @@ TEST_F(UpdateFlowTest, ASuccessfulInstallQuitsTheApplication) {
 
 TEST_F(UpdateFlowTest, TheTitleBarAndNoticeShowTheStatesTexts) {
     open(true);
-    const std::string version(domain::kVersion);
+    const std::string version(domain::kProgramVersion);
     struct Case {
         UpdateState state;
         std::vector<std::string> title_bar;

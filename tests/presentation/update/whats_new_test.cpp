@@ -84,7 +84,7 @@ TEST_F(WhatsNewTest, ASecondRequestActivatesTheOpenWindow) {
     ASSERT_TRUE(root.has_value());
     EXPECT_EQ(root->get().colors().background, dark.background);
 
-    EXPECT_TRUE(window->bounds_of_text(fmt::format("What's New in Tesk {}", domain::kVersion)));
+    EXPECT_TRUE(window->bounds_of_text(fmt::format("What's New in Tesk {}", domain::kProgramVersion)));
     auto close = window->bounds_of(ui::ElementId("close-notes"));
     ASSERT_TRUE(close.has_value());
     headless->click(close->center());
@@ -107,7 +107,7 @@ TEST_F(WhatsNewTest, TheChangelogLinkOpensThePageAtThisVersion) {
     m_app.run_until_parked();
     EXPECT_EQ(m_platform->fake_urls().opened,
               std::vector<std::string>{fmt::format("{}#v{}", domain::build_settings::kChangeLogUrl,
-                                                   domain::kVersion)});
+                                                   domain::kProgramVersion)});
 }
 
 // The first-frame check with a real session file.
@@ -133,7 +133,7 @@ protected:
 };
 
 TEST_F(WhatsNewCheckTest, DecidesByTheRecordedVersion) {
-    const std::string version(domain::kVersion);
+    const std::string version(domain::kProgramVersion);
     struct Case {
         std::optional<std::string> highest;
         bool after_update;

@@ -58,11 +58,16 @@ Result<void> finalize_staged_release(const StagedRelease& staged, const std::fil
     if (parent.empty() || destination.filename().empty()) return fail("Missing destination directory");
     auto folder = platform::open_directory(parent);
     if (!folder) return std::unexpected(folder.error());
-    auto temporary = platform::create_temporary_file(folder->get());
+    return finalize_staged_release_into(staged, folder->get(), destination.filename().string(), steps);
+}
+
+Result<void> finalize_staged_release_into(const StagedRelease& staged, int folder_fd, const std::string& name,
+                                          const CopySteps& steps) {
+    auto temporary = platform::create_temporary_file(folder_fd);
     if (!temporary) return std::unexpected(temporary.error());
     auto failed = [&](std::string message) -> Result<void> {
         temporary->fd.reset();
-        platform::remove_quietly(folder->get(), temporary->name);
+        platform::remove_quietly(folder_fd, temporary->name);
         return fail(std::move(message));
     };
 
@@ -80,8 +85,7 @@ Result<void> finalize_staged_release(const StagedRelease& staged, const std::fil
     }
     if (auto flushed = platform::flush_file(temporary->fd.get()); !flushed) return failed(flushed.error());
     temporary->fd.reset();
-    if (auto renamed = platform::rename_no_replace(folder->get(), temporary->name, folder->get(),
-                                                   destination.filename().string());
+    if (auto renamed = platform::rename_no_replace(folder_fd, temporary->name, folder_fd, name);
         !renamed) {
         return failed(renamed.error());
     }

@@ -29,6 +29,10 @@ const CopySteps& system_copy_steps();
 Result<void> finalize_staged_release(const StagedRelease& staged, const std::filesystem::path& destination,
                                      const CopySteps& steps = system_copy_steps());
 
+// As above, into `name` in the folder open at `folder_fd`.
+Result<void> finalize_staged_release_into(const StagedRelease& staged, int folder_fd, const std::string& name,
+                                          const CopySteps& steps = system_copy_steps());
+
 // An installer opened for reading and verified through that same descriptor, so that what runs is
 // what was checked.
 struct LockedInstaller {

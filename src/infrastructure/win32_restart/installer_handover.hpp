@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "domain/result.hpp"
+#include "domain/version.hpp"
 #include "infrastructure/release_client/staged_copy.hpp"
 
 namespace tesk::infrastructure::win32_restart {
 
-inline constexpr std::string_view kRunningVersion = "0.2.13";
+inline constexpr std::string_view kRunningVersion = domain::kProgramVersion;
 
 // `Local\TeskRestart-{pid}` and `Local\TeskFirstFrame-{pid}`.
 std::string restart_event_name(std::uint32_t pid);

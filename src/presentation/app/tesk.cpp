@@ -3,10 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iostream>
 
-#include "domain/text/utf8.hpp"
 #include "presentation/app/actions.hpp"
+#include "presentation/app/display_name.hpp"
 
 namespace tesk::presentation::app {
 
@@ -50,12 +49,6 @@ void put_first(std::vector<std::filesystem::path>& recent, const std::filesystem
     std::erase_if(recent, [&](const std::filesystem::path& entry) { return same_path(entry, path); });
     recent.insert(recent.begin(), path);
     if (recent.size() > kRecentProjectsLimit) recent.resize(kRecentProjectsLimit);
-}
-
-// The last component of the root, or the whole root when it has none; shown as text.
-std::string repository_display_name(const std::filesystem::path& root) {
-    const auto name = root.filename();
-    return domain::text::decode_utf8_lossy(name.empty() ? root.string() : name.string());
 }
 
 }  // namespace
@@ -143,45 +136,7 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     return entity;
 }
 
-ui::Element Tesk::render(ui::Window& window, ui::App& /*app*/) {
-    const theme::ThemeColors colors = theme::theme_colors(theme);
-    auto root = ui::div()
-                    .track_focus(history_focus)
-                    .size_full()
-                    .flex_col()
-                    .bg(colors.background)
-                    .text_color(colors.text)
-                    .font_family("Segoe UI")
-                    .text_size(ui::px(13));
-    if (!open_last) return root;
-
-    const std::string wanted = snapshot ? "Tesk — " + repository_display_name(snapshot->root) : "Tesk";
-    if (wanted != window_title) {
-        window.set_title(wanted);
-        window_title = wanted;
-    }
-
-    const ui::WeakEntity<Tesk> weak = m_self;
-    // The title-menu keys apply only while a menu is open.
-    if (menu_phase != MenuPhase::Closed) std::move(root).key_context(std::string(kTitleMenuContext));
-    return std::move(root)
-        .on_action<Quit>([weak](const Quit&, ui::Window&, ui::App& a) { weak.update([&](Tesk& v) { v.on_quit(a); }); })
-        .on_action<OpenRepository>([weak](const OpenRepository&, ui::Window&, ui::App& a) {
-            weak.update([&](Tesk& v) { v.prompt_open_repository(a); });
-        })
-        .on_action<RefreshRepository>([weak](const RefreshRepository&, ui::Window&, ui::App& a) {
-            weak.update([&](Tesk& v) { v.refresh_repository(a); });
-        })
-        .on_action<ToggleSidebar>(
-            [weak](const ToggleSidebar&, ui::Window&, ui::App&) { weak.update([](Tesk& v) { v.on_toggle_sidebar(); }); })
-        .on_action<ToggleFilters>([weak](const ToggleFilters&, ui::Window& w, ui::App&) {
-            weak.update([&](Tesk& v) { v.toggle_filters(w); });
-        })
-        .on_action<CloseMenu>(
-            [weak](const CloseMenu&, ui::Window&, ui::App&) { weak.update([](Tesk& v) { v.close_title_menu(); }); });
-}
-
-void Tesk::sync_session() {
+void Tesk::sync_session(SessionSave mode) {
     if (!session) return;
     domain::SessionState& state = session->state;
     if (snapshot) {
@@ -194,9 +149,9 @@ void Tesk::sync_session() {
     state.theme = std::string(theme.name);
     state.sidebar_visible = sidebar_visible;
     state.filters_visible = filters_visible;
-    if (auto saved = session->store->save_session(state); !saved) {
-        std::cerr << fmt::format("Could not save Tesk session: {}\n", saved.error()) << std::flush;
-    }
+    if (!m_session_writer) m_session_writer = std::make_unique<SessionWriter>(*session->store);
+    m_session_writer->save(state);
+    if (mode == SessionSave::Wait) m_session_writer->flush();
 }
 
 void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit,
@@ -310,42 +265,6 @@ void Tesk::refresh_repository(ui::App& app) {
     load_repository(app, snapshot->root, history_limit, applied_filter);
 }
 
-void Tesk::select_commit(ui::App& app, const std::string& id) {
-    if (!history_page || !snapshot) return;
-    const auto& commits = (*history_page)->commits;
-    const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
-    if (found == commits.end()) return;
-    ++details_generation;
-    commit_details = DetailsNotLoaded{};
-    clear_details();
-    selected_commit = id;
-    sync_session();
-
-    const std::uint64_t stamp = details_generation;
-    app.spawn_for(
-        m_self,
-        [reader = reader, root = snapshot->root, commit = *found]() { return reader->read_commit_details(root, commit); },
-        [stamp](Tesk& view, Result<domain::CommitDetails> result, ui::App&) {
-            if (view.details_generation != stamp) return;
-            if (result) {
-                view.commit_details = std::move(*result);
-            } else {
-                view.commit_details = DetailsFailed{result.error()};
-            }
-            view.notify();
-        });
-    notify();
-}
-
-void Tesk::clear_details() {
-    ++diff_generation;
-    selected_file.reset();
-    compare_title.reset();
-    split_diff.reset();
-    diff_content = DiffEmpty{};
-    diff_list_state = ui::ScrollHandle();
-}
-
 void Tesk::clear_selection() {
     selected_commit.reset();
     ++details_generation;
@@ -384,7 +303,11 @@ bool Tesk::on_main_window_close(ui::Window& window) {
     return true;
 }
 
-void Tesk::on_app_quit() { sync_session(); }
+void Tesk::on_app_quit() {
+    sync_session(SessionSave::Background);
+    // The quit hook returns only once the last save is on disk.
+    if (m_session_writer) m_session_writer->flush();
+}
 
 void Tesk::on_window_bounds_changed(ui::Window& window) {
     if (session && placement_recordable(window)) session->state.window = placement_of(window);
@@ -428,6 +351,10 @@ void Tesk::toggle_filters(ui::Window& window) {
         window.focus(history_focus);
     }
     notify();
+}
+
+bool Tesk::is_open_repository(const std::filesystem::path& path) const {
+    return snapshot && same_path(path, snapshot->root);
 }
 
 void Tesk::close_title_menu() {

@@ -43,11 +43,11 @@ ui::Element result_row(const SearchResult& row, std::size_t index, bool selected
             .child(swatch(swatches.accent))
             .child(swatch(swatches.accents[1]))
             .child(swatch(swatches.accents[3]))
-            .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(std::string(row.theme.name)).truncate()))
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(std::string(row.theme.name)).whitespace_nowrap()))
             .child(ui::text(std::string(tag)).text_color(colors.muted_text).whitespace_nowrap());
     }
     return std::move(element)
-        .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(row.item.label).truncate()))
+        .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(row.item.label).whitespace_nowrap()))
         .child(ui::text(row.item.shortcut).text_color(colors.muted_text).whitespace_nowrap());
 }
 

@@ -82,6 +82,7 @@ TEST_F(SearchPaletteTest, EveryKeyIsConsumedWhileOpen) {
     open();
     const bool sidebar = view().sidebar_visible;
     view().open_search(*m_window, SearchMode::SearchEverywhere);
+    settle();
     keys("ctrl-b");  // the sidebar binding must not see it
     EXPECT_EQ(view().sidebar_visible, sidebar);
     for (const char* k : {"н", "щ", "к"}) keys(k, std::string(k));
@@ -115,6 +116,7 @@ TEST_F(SearchPaletteTest, ThemesModePreselectsTheCurrentThemeAndPreviewsTheSelec
 TEST_F(SearchPaletteTest, AcceptingAThemeAppliesAndStoresIt) {
     open();
     view().open_search(*m_window, SearchMode::Themes);
+    settle();
     for (const char* k : {"n", "o", "r", "d"}) keys(k);
     ASSERT_EQ(rows(), std::vector<std::string>{"Nord Dark"});
     keys("enter");
@@ -129,6 +131,7 @@ TEST_F(SearchPaletteTest, AcceptingAThemeAppliesAndStoresIt) {
 TEST_F(SearchPaletteTest, EnterWithNoResultsKeepsThePaletteOpen) {
     open();
     view().open_search(*m_window, SearchMode::Themes);
+    settle();
     for (const char* k : {"z", "z", "z"}) keys(k);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(m_window->bounds_of_text("No matches").has_value());
@@ -141,6 +144,7 @@ TEST_F(SearchPaletteTest, EnterWithNoResultsKeepsThePaletteOpen) {
 TEST_F(SearchPaletteTest, PasteKeepsTheFirstSixtyFourCharacters) {
     open();
     view().open_search(*m_window, SearchMode::SearchEverywhere);
+    settle();
     m_platform->fake_clipboard().write_text(std::string(70, 'q'));
     keys("ctrl-v");
     EXPECT_EQ(view().search_palette->query, std::string(64, 'q'));
@@ -151,6 +155,7 @@ TEST_F(SearchPaletteTest, PasteKeepsTheFirstSixtyFourCharacters) {
 TEST_F(SearchPaletteTest, AClickOnARowAcceptsItAndAClickOutsideCloses) {
     open();
     view().open_search(*m_window, SearchMode::SearchEverywhere);
+    settle();
     settle();
     // The first row is "Themes…": it reopens the palette in its Themes mode.
     auto row = m_window->bounds_of(ui::ElementId("search-result", 0));
@@ -169,6 +174,7 @@ TEST_F(SearchPaletteTest, RefusedWhileAnOperationMenuIsOpen) {
     open();
     view().context_menu = ContextMenu{};
     view().open_search(*m_window, SearchMode::Themes);
+    settle();
     EXPECT_FALSE(view().search_palette.has_value());
 }
 

@@ -201,8 +201,12 @@ TEST_F(OperationViewTest, ConflictDetailsListThePathsAndTheContinueHint) {
     open(repo);
     ASSERT_TRUE(view().snapshot->operation.has_value());
     EXPECT_FALSE(bounds("conflict-paths").has_value()) << "collapsed until toggled";
+    EXPECT_TRUE(shows_text("merge · 2 conflicting files"));
+    EXPECT_TRUE(shows_text("▲"));
 
-    view().on_toggle_conflict_details();
+    click("conflict-details");
+    EXPECT_TRUE(view().conflict_details_expanded);
+    EXPECT_TRUE(shows_text("▼"));
     const auto paths = bounds("conflict-paths");
     ASSERT_TRUE(paths.has_value());
     EXPECT_FLOAT_EQ(paths->size.height, 44) << "two rows of 22 px";

@@ -23,7 +23,7 @@ ui::Element header_button(std::string_view id, std::string_view label, const the
 
 }  // namespace
 
-ui::Element filter_text_field(app::FilterField field, const domain::HistoryFilter& input, const FieldState& state,
+ui::Div filter_text_field(app::FilterField field, const domain::HistoryFilter& input, const FieldState& state,
                               const theme::ThemeColors& colors, const ui::WeakEntity<app::Tesk>& view) {
     const auto index = static_cast<std::size_t>(field);
     const bool focused = state.has_focus && state.focused_field == field;
@@ -50,7 +50,6 @@ ui::Element filter_text_field(app::FilterField field, const domain::HistoryFilte
                    .child(ui::text(std::move(shown)).whitespace_nowrap());
     return ui::div()
         .flex_col()
-        .flex_1()
         .min_w(ui::px(0))
         .gap(ui::px(2))
         .child(ui::div().overflow_hidden().text_size(ui::px(11)).text_color(colors.muted_text).child(
@@ -78,8 +77,8 @@ ui::Element filters_panel(const theme::ThemeColors& colors, const domain::Histor
         return ui::div()
             .flex_row()
             .gap(ui::rems(0.5f))
-            .child(filter_text_field(left, input, state, colors, view))
-            .child(filter_text_field(right, input, state, colors, view));
+            .child(filter_text_field(left, input, state, colors, view).flex_1())
+            .child(filter_text_field(right, input, state, colors, view).flex_1());
     };
     return ui::div()
         .flex_col()

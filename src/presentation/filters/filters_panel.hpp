@@ -29,7 +29,7 @@ ui::Element filters_panel(const theme::ThemeColors& colors, const domain::Histor
                           const ui::FocusHandle& focus, bool busy, const ui::WeakEntity<app::Tesk>& view);
 
 // One caption and its box; a click on the box focuses the field with the cursor at its end.
-ui::Element filter_text_field(app::FilterField field, const domain::HistoryFilter& input, const FieldState& state,
+ui::Div filter_text_field(app::FilterField field, const domain::HistoryFilter& input, const FieldState& state,
                               const theme::ThemeColors& colors, const ui::WeakEntity<app::Tesk>& view);
 
 }  // namespace tesk::presentation::filters

@@ -85,6 +85,9 @@ ui::Element filters_panel(const theme::ThemeColors& colors, const domain::Histor
         .flex_shrink_0()
         .p(ui::rems(0.5f))
         .gap(ui::rems(0.375f))
+        // A rule between the panel and the history below it.
+        .border_b(1)
+        .border_color(colors.border)
         .track_focus(focus)
         .on_key_down([view](const ui::KeyDownEvent& event, ui::Window& window, ui::App& app) {
             view.update([&](app::Tesk& v) { v.handle_filter_key(event, window, app); });

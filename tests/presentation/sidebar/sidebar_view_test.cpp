@@ -166,6 +166,41 @@ TEST_F(SidebarTest, HeadBlockForDetachedAndUnbornHeads) {
     EXPECT_FALSE(has_text(id));
 }
 
+TEST_F(SidebarTest, RowsOpenTheBranchAndRemoteMenusAtThePointer) {
+    GitRepo origin;
+    origin.commit("one", {{"a", "1\n"}});
+    GitRepo clone = GitRepo::clone(origin.root().string());
+    clone.git({"tag", "main"});
+    open(clone.root());
+    h.click("refs/heads/");
+    h.click("refs/tags/");
+
+    const ui::Point tag = h.center_of("refs/tags/main");
+    h.input().mouse_down(tag, ui::MouseButton::Right);
+    h.input().mouse_up(tag, ui::MouseButton::Right);
+    h.settle();
+    EXPECT_FALSE(view().context_menu) << "tag rows have no right-click action";
+
+    const ui::Point branch = h.center_of("refs/heads/main");
+    h.input().mouse_down(branch, ui::MouseButton::Right);
+    h.input().mouse_up(branch, ui::MouseButton::Right);
+    h.settle();
+    ASSERT_TRUE(view().context_menu);
+    EXPECT_EQ(view().context_menu->target, "main");
+    EXPECT_EQ(view().context_menu->position, branch);
+    EXPECT_EQ(view().applied_filter.reference, std::nullopt) << "a right press does not filter";
+    view().context_menu.reset();
+
+    const ui::Point remote = h.center_of("remote-origin");
+    h.input().mouse_down(remote, ui::MouseButton::Left);
+    h.settle();
+    ASSERT_TRUE(view().context_menu);
+    EXPECT_EQ(view().context_menu->target, "origin");
+    h.input().mouse_up(remote, ui::MouseButton::Left);
+    h.settle();
+    EXPECT_EQ(view().applied_filter.reference, std::nullopt);
+}
+
 TEST_F(SidebarTest, WithoutARepositoryOnlyTheFrameShows) {
     open(std::nullopt);
     EXPECT_TRUE(has_text("References"));

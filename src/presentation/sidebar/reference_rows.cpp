@@ -14,6 +14,7 @@ namespace {
 ui::Div row_frame(ui::ElementId id, const theme::ThemeColors& colors) {
     return ui::div()
         .id(std::move(id))
+        .flex_shrink_0()
         .px(ui::rems(0.75f))
         .py(ui::rems(0.25f))
         .cursor_pointer()

@@ -19,7 +19,7 @@ const std::vector<std::string>& section_names(std::size_t section, const domain:
 
 }  // namespace
 
-ui::Element reference_tree(std::size_t section, const domain::RepositorySnapshot& snapshot,
+std::vector<ui::Element> reference_tree(std::size_t section, const domain::RepositorySnapshot& snapshot,
                            const std::array<bool, 3>& expanded_sections,
                            const std::optional<std::string>& applied_reference, const theme::ThemeColors& colors,
                            const ui::WeakEntity<app::Tesk>& view) {
@@ -35,13 +35,22 @@ ui::Element reference_tree(std::size_t section, const domain::RepositorySnapshot
                       });
     if (section_holds_reference(section, applied_reference)) header = std::move(header).text_color(colors.accent);
 
-    auto block = ui::div().flex_col().flex_shrink_0().child(std::move(header));
-    if (!expanded) return block;
-    if (names.empty()) {
-        return std::move(block).child(
-            ui::div().px(ui::rems(0.75f)).py(ui::rems(0.25f)).text_color(colors.muted_text).child(ui::text(std::string(kNone))));
+    std::vector<ui::Element> block;
+    if (expanded && !names.empty()) {
+        block = sidebar_reference_rows(section, names, applied_reference, snapshot, colors, view);
+        block.insert(block.begin(), std::move(header));
+        return block;
     }
-    return std::move(block).children(sidebar_reference_rows(section, names, applied_reference, snapshot, colors, view));
+    block.push_back(std::move(header));
+    if (expanded) {
+        block.push_back(ui::div()
+                            .flex_shrink_0()
+                            .px(ui::rems(0.75f))
+                            .py(ui::rems(0.25f))
+                            .text_color(colors.muted_text)
+                            .child(ui::text(std::string(kNone))));
+    }
+    return block;
 }
 
 }  // namespace tesk::presentation::sidebar

@@ -24,6 +24,7 @@ void add_repository_header(ui::Div& content, const domain::RepositorySnapshot& s
                            const ui::WeakEntity<Tesk>& weak) {
     auto all_refs = ui::div()
                         .id(ui::ElementId(sb::kAllRefsId))
+                        .flex_shrink_0()
                         .px(ui::rems(0.75f))
                         .py(ui::rems(0.25f))
                         .cursor_pointer()
@@ -47,7 +48,7 @@ void add_repository_header(ui::Div& content, const domain::RepositorySnapshot& s
     if (applied_reference && *applied_reference == sb::kHeadReference) {
         head_filter = std::move(head_filter).bg(colors.title_bar);
     }
-    auto head_block = ui::div().flex_col().px(ui::rems(0.75f)).py(ui::rems(0.5f)).child(std::move(head_filter));
+    auto head_block = ui::div().flex_col().flex_shrink_0().px(ui::rems(0.75f)).py(ui::rems(0.5f)).child(std::move(head_filter));
     if (snapshot.head) {
         head_block = std::move(head_block).child(ui::text(*snapshot.head).truncate().text_color(colors.muted_text));
     }
@@ -60,6 +61,7 @@ void add_repository_header(ui::Div& content, const domain::RepositorySnapshot& s
     if (auto_fetch) {
         const std::string setting = fmt::format(fmt::runtime(sb::kAutoFetchSetting), auto_fetch->remote, auto_fetch->minutes);
         content = std::move(content).child(ui::div()
+                                               .flex_shrink_0()
                                                .px(ui::rems(0.75f))
                                                .py(ui::rems(0.25f))
                                                .text_color(colors.accent)
@@ -71,32 +73,32 @@ void add_repository_header(ui::Div& content, const domain::RepositorySnapshot& s
 
 ui::Element Tesk::render_sidebar(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
     const ui::WeakEntity<Tesk> weak = m_self;
-    auto content = ui::div().flex_col();
+    // The scroll area is the content column itself: its rows are its direct children, which the
+    // framework lays out and paints only while they are in view.
+    auto content = ui::div()
+                       .id(ui::ElementId(sb::kScrollId))
+                       .flex_col()
+                       .flex_1()
+                       .min_h(ui::px(0))
+                       .overflow_y_scroll()
+                       .track_scroll(sidebar_scroll);
     if (!snapshot) {
         content = std::move(content).child(
             ui::div().p(ui::rems(0.75f)).text_color(colors.muted_text).child(ui::text(std::string(sb::kNoRepository))));
     } else {
         add_repository_header(content, *snapshot, applied_filter.reference, auto_fetch, colors, weak);
         for (std::size_t section = 0; section < sb::kSections.size(); ++section) {
-            content = std::move(content).child(
+            content = std::move(content).children(
                 sb::reference_tree(section, *snapshot, expanded_sections, applied_filter.reference, colors, weak));
         }
     }
 
-    auto scroll_area = ui::div()
-                           .id(ui::ElementId(sb::kScrollId))
-                           .flex_col()
-                           .flex_1()
-                           .min_h(ui::px(0))
-                           .overflow_y_scroll()
-                           .track_scroll(sidebar_scroll)
-                           .child(std::move(content));
     auto scroll_frame = ui::div()
                             .flex_col()
                             .flex_1()
                             .min_h(ui::px(0))
                             .relative()
-                            .child(std::move(scroll_area))
+                            .child(std::move(content))
                             .child(scrollbar::scrollbar(ui::ElementId(sb::kThumbId), sidebar_scroll, colors));
     return ui::div()
         .flex_col()

@@ -12,6 +12,7 @@
 #include "platform/gl/offscreen_platform.hpp"
 #include "presentation/app/actions.hpp"
 #include "presentation/app/tesk.hpp"
+#include "presentation/filters/filters_panel.hpp"
 #include "support/fake_updater.hpp"
 #include "support/git_repo.hpp"
 
@@ -137,28 +138,51 @@ TEST_F(SidebarPixels, SidebarWithRemotesUpstreamAndExpandedSections) {
     const auto scroll = m_window->bounds_of("repository-scroll");
     ASSERT_TRUE(scroll);
     // The column: the "References" header above the scroll area, and the right border.
-    const ui::Bounds column = ui::Bounds::from_xywh(0, scroll->origin.y - 32, 220, scroll->size.height + 32);
+    // The column from the "References" header down, as far as the fixture's rows reach (the
+    // rows below the sidebar may change their height without moving it).
+    ASSERT_GE(scroll->size.height, 560);
+    const ui::Bounds column = ui::Bounds::from_xywh(0, scroll->origin.y - 32, 220, 32 + 560);
     expect_matches_reference(crop(image, column), "sidebar_reference");
 }
 
-TEST_F(SidebarPixels, FiltersPanelWithAFocusedField) {
-    view().filter_input.reference = "refs/heads/main";
-    view().filter_input.author = "Ann";
-    view().filter_input.since = "2024-01-01";
-    view().toggle_filters(*m_window);
-    view().filter_input.query = "fix parser";
-    view().filter_cursor = 3;
-    view().notify();
-    const auto image = frame();
-    const auto apply = m_window->bounds_of("filter-apply");
-    const auto query = m_window->bounds_of("Message / hash");
-    const auto author = m_window->bounds_of("Author");
-    const auto hint = m_window->bounds_of_text("Enter to apply · hash:abcdef · filtered graph shows direct visible links");
-    ASSERT_TRUE(apply && query && author && hint);
-    const float left = query->origin.x - 8, top = apply->origin.y - 8;
-    const ui::Bounds panel =
-        ui::Bounds::from_xywh(left, top, author->right() + 8 - left, hint->bottom() + 8 - top);
-    expect_matches_reference(crop(image, panel), "filters_panel_reference");
+// The panel alone at a fixed width, so that the regions beside it do not move it.
+struct PanelView {
+    domain::HistoryFilter input;
+    filters::FieldState state;
+    ui::FocusHandle focus;
+    theme::ThemeColors colors = theme::theme_colors(theme::BUILTIN_THEMES[theme::kDarkFallback]);
+    ui::Element render(ui::Window&, ui::App&) {
+        return ui::div().size_full().bg(colors.background).text_color(colors.text).font_family("Segoe UI")
+            .text_size(ui::px(13))
+            .child(ui::div().w(ui::px(760)).flex_col().child(
+                filters::filters_panel(colors, input, state, focus, false, ui::WeakEntity<Tesk>{})));
+    }
+};
+
+TEST(FiltersPanelPixels, FocusedFieldWithItsCaret) {
+    auto created = platform::gl::OffscreenPlatform::create({ui::Size{800, 400}, 1, {}});
+    ASSERT_TRUE(created) << created.error();
+    auto platform = *created;
+    ui::App app(platform, 1);
+    PanelView panel;
+    panel.input.reference = "refs/heads/main";
+    panel.input.query = "fix parser";
+    panel.input.author = "Ann";
+    panel.input.since = "2024-01-01";
+    panel.state = filters::FieldState{FilterField::Query, 3, false, true};
+    ui::Window* window = nullptr;
+    auto opened = app.open_window<PanelView>(ui::WindowOptions{}, [&](ui::Window& w, ui::App& a) {
+        window = &w;
+        return a.new_entity<PanelView>([&](ui::WeakEntity<PanelView>) { return panel; });
+    });
+    ASSERT_TRUE(opened);
+    app.run_until_parked();
+    auto image = platform->render(*platform->headless().last_window());
+    ASSERT_TRUE(image) << image.error();
+    const auto hint = window->bounds_of_text("Enter to apply · hash:abcdef · filtered graph shows direct visible links");
+    ASSERT_TRUE(hint);
+    expect_matches_reference(crop(*image, ui::Bounds::from_xywh(0, 0, 760, hint->bottom() + 9)),
+                             "filters_panel_reference");
 }
 
 }  // namespace

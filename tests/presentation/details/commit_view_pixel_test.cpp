@@ -8,7 +8,16 @@
 #include <filesystem>
 #include <functional>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
 #include "domain/diff/diff_line_classifier.hpp"
+#include "infrastructure/git_cli/git_cli.hpp"
+#include "presentation/app/actions.hpp"
+#include "support/fake_updater.hpp"
+#include "support/git_repo.hpp"
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/offscreen_platform.hpp"
 #include "presentation/app/tesk.hpp"
@@ -170,6 +179,85 @@ TEST(CommitViewPixels, SideBySideViewOfChangedAddedAndRemovedRuns) {
             .child(view->render_split_diff_frame(w, a, c))
             .child(view->render_status_bar(w, a, c));
     });
+}
+
+}  // namespace
+}  // namespace tesk::presentation::app
+
+namespace tesk::presentation::app {
+namespace {
+
+// Not a check: draws the whole main window over a real repository, with a selected commit and
+// its inline diff, then side by side, into TESK_SCREENSHOT_DIR for a person to look at.
+// Run with --gtest_also_run_disabled_tests.
+void screenshots_of(const testing::GitRepo& repo, const std::string& file, const std::string& name) {
+    const char* dir = std::getenv("TESK_SCREENSHOT_DIR");
+    if (dir == nullptr) GTEST_SKIP() << "TESK_SCREENSHOT_DIR is not set";
+    auto platform = platform::gl::OffscreenPlatform::create({{1280, 800}, 1, {}});
+    ASSERT_TRUE(platform) << platform.error();
+    ui::App app(*platform, 2);
+    register_actions(app.action_registry());
+    app.bind_keys(key_bindings());
+    auto git = std::make_shared<infrastructure::git_cli::GitCli>();
+    TeskArgs args;
+    args.repository_arg = repo.root();
+    args.reader = git;
+    args.runner = git;
+    args.updater = std::make_shared<testing::FakeUpdater>();
+    auto opened = app.open_window<Tesk>(ui::WindowOptions{}, [&](ui::Window& w, ui::App& a) {
+        return Tesk::create(std::move(args), w, a);
+    });
+    ASSERT_TRUE(opened);
+    app.run_until_parked();
+    Tesk& view = opened->root.upgrade()->get();
+    view.select_commit(app, repo.head());
+    app.run_until_parked();
+    const auto& files = std::get<domain::CommitDetails>(view.commit_details).files;
+    const auto found = std::ranges::find_if(files, [&](const domain::ChangedFile& f) { return f.path == file; });
+    ASSERT_NE(found, files.end());
+    view.open_file_diff(app, *found);
+    app.run_until_parked();
+    auto& window = *(*platform)->headless().last_window();
+    auto inline_image = (*platform)->render(window);
+    ASSERT_TRUE(inline_image);
+    ASSERT_TRUE(platform::gl::write_png(fs::path(dir) / (name + "_inline.png"), *inline_image));
+    window.key_down("ctrl-d");
+    app.run_until_parked();
+    auto split_image = (*platform)->render(window);
+    ASSERT_TRUE(split_image);
+    ASSERT_TRUE(platform::gl::write_png(fs::path(dir) / (name + "_split.png"), *split_image));
+}
+
+std::string numbered_lines(int count, const std::string& tag) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += fmt::format("    value_{} = compute(\"{}\", {});\t// ärger {}\n", i, tag, i * 7, i);
+    return out;
+}
+
+TEST(CommitViewScreenshots, DISABLED_SmallRepository) {
+    testing::GitRepo repo;
+    repo.commit("Add the lane code", {{"src/lane.cpp", numbered_lines(40, "a")}, {"README.md", "# Lanes\n"}});
+    std::string changed = numbered_lines(40, "a");
+    changed.replace(changed.find("value_7"), 7, "renamed_7");
+    repo.commit("Rename value 7 and document it\n\nThe body of the message says why.",
+                {{"src/lane.cpp", changed}, {"README.md", "# Lanes\n\nPacked from the left.\n"}});
+    screenshots_of(repo, "src/lane.cpp", "small");
+}
+
+TEST(CommitViewScreenshots, DISABLED_LargeRepository) {
+    testing::GitRepo repo;
+    std::map<std::string, std::string> first, second;
+    for (int i = 0; i < 2000; ++i) {
+        first[fmt::format("src/module_{:02}/file_{:04}.cpp", i / 100, i)] = fmt::format("int v{} = 0;\n", i);
+        second[fmt::format("src/module_{:02}/file_{:04}.cpp", i / 100, i)] = fmt::format("int v{} = 1;\n", i);
+    }
+    first["big.cpp"] = numbered_lines(20000, "old");
+    std::string big = numbered_lines(20000, "old");
+    for (std::size_t at = big.find("old"); at != std::string::npos; at = big.find("old", at + 9000)) big.replace(at, 3, "new");
+    second["big.cpp"] = big;
+    repo.commit("Generate the tree", first);
+    repo.commit("Touch every file", second);
+    screenshots_of(repo, "big.cpp", "large");
 }
 
 }  // namespace

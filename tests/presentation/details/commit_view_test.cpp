@@ -283,7 +283,13 @@ TEST_F(CommitViewTest, LongIdsAndWordsWrapInsideThePanel) {
     ASSERT_TRUE(panel.has_value());
     EXPECT_FLOAT_EQ(panel->size.width, 240 - 1);
     for (const std::string& text : {id, "Subject\n\n" + word}) {
-        const auto shown = window().bounds_of_text(text);
+        // The sidebar may show the id too: take the text inside the panel's column.
+        std::optional<ui::Bounds> shown;
+        for (const auto& record : window().elements()) {
+            if (record.kind == ui::NodeKind::Text && record.text == text && record.bounds.right() > panel->origin.x) {
+                shown = record.bounds;
+            }
+        }
         ASSERT_TRUE(shown.has_value()) << text;
         EXPECT_GE(shown->origin.x, panel->origin.x);
         EXPECT_LE(shown->right(), panel->right() + 0.5f) << text;

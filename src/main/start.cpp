@@ -8,6 +8,7 @@
 #include "domain/update/updater.hpp"
 #include "main/start_session.hpp"
 #include "presentation/app/actions.hpp"
+#include "presentation/window_placement/edge_snapping.hpp"
 
 namespace tesk::main {
 
@@ -102,7 +103,8 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
         args.session = std::move(state.session);
         auto view = Tesk::create(std::move(args), window, a);
         if (state.open_last) {
-            // Magnetic edges come from the backend itself, which drags the window on its caption.
+            // Magnetic edges apply to the caption drags the backend runs itself.
+            presentation::window_placement::enable_edge_snapping(window);
             window.on_next_frame([after_update = state.after_update, weak = view.downgrade(),
                                   no_session = state.no_session](ui::Window& w, ui::App& app2) {
                 on_first_frame(after_update, weak, no_session, w, app2);

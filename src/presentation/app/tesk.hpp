@@ -75,6 +75,30 @@ public:
     void select_commit(ui::App& app, const std::string& id);
     void clear_details();
 
+    // Context menus of Git operations and their confirmation.
+    void open_commit_menu(ui::Window& window, ui::App& app, const std::string& id, ui::Point position);
+    void open_branch_menu(ui::Window& window, const std::string& name, ui::Point position);
+    void open_remote_menu(ui::Window& window, const std::string& name, ui::Point position);
+    void open_context_menu(ui::Window& window, std::string target, std::string label,
+                           std::vector<domain::OperationKind> kinds, ui::Point position);
+    void on_operation_button(ui::App& app, domain::OperationKind kind);
+    // Every key press while a menu is open: escape drops it, the others edit the name.
+    void handle_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_cancel_operation();
+    void on_confirm_operation(ui::App& app);
+    void on_context_menu_outside_click();
+    void on_toggle_conflict_details();
+
+    // Running operations and auto-fetch.
+    void run_operation(ui::App& app, domain::OperationKind kind);
+    void apply_operation_result(ui::App& app, Result<std::string> result, const domain::HistoryFilter& reload_filter,
+                                domain::OperationKind kind, const std::string& label);
+    void set_auto_fetch(ui::App& app, std::uint64_t minutes);
+    void on_auto_fetch_choice(ui::App& app, std::uint64_t minutes);
+    // One poll cycle's auto-fetch step: switches it off when the remote changed, fetches when due.
+    void check_auto_fetch(ui::App& app);
+    void apply_auto_fetch_result(Result<std::string> result, std::uint64_t stamp);
+
     // Status line and the leave guard
     bool can_leave_repository();
     void on_dismiss_output();

@@ -143,7 +143,7 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     return entity;
 }
 
-ui::Element Tesk::render(ui::Window& window, ui::App& /*app*/) {
+ui::Element Tesk::render(ui::Window& window, ui::App& app) {
     const theme::ThemeColors colors = theme::theme_colors(theme);
     auto root = ui::div()
                     .track_focus(history_focus)
@@ -164,6 +164,10 @@ ui::Element Tesk::render(ui::Window& window, ui::App& /*app*/) {
     const ui::WeakEntity<Tesk> weak = m_self;
     // The title-menu keys apply only while a menu is open.
     if (menu_phase != MenuPhase::Closed) std::move(root).key_context(std::string(kTitleMenuContext));
+    root = std::move(root).child(render_history_pane(window, app, colors));
+    root = std::move(root).on_key_down([weak](const ui::KeyDownEvent& e, ui::Window& w, ui::App& a) {
+        weak.update([&](Tesk& v) { v.on_history_key(e, w, a); });
+    });
     return std::move(root)
         .on_action<Quit>([weak](const Quit&, ui::Window&, ui::App& a) { weak.update([&](Tesk& v) { v.on_quit(a); }); })
         .on_action<OpenRepository>([weak](const OpenRepository&, ui::Window&, ui::App& a) {
@@ -438,10 +442,6 @@ void Tesk::close_title_menu() {
 
 void Tesk::check_whats_new(ui::App& /*app*/, bool /*started_after_update*/) {
     // The release-notes window decides here whether this start shows it.
-}
-
-void Tesk::start_repository_poll(ui::App& /*app*/) {
-    // The periodic re-read of the open repository starts here once it exists.
 }
 
 void Tesk::start_update_schedule(ui::App& /*app*/) {

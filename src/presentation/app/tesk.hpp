@@ -21,6 +21,8 @@
 #include "presentation/app/session_slot.hpp"
 #include "presentation/app/updater.hpp"
 #include "presentation/app/view_state.hpp"
+#include "presentation/paging/paging.hpp"
+#include "presentation/poll/poll.hpp"
 #include "presentation/theme/theme.hpp"
 #include "ui/app.hpp"
 #include "ui/element.hpp"
@@ -68,6 +70,28 @@ public:
     void prompt_open_repository(ui::App& app);
     void apply_chosen_folder(ui::App& app, const ui::PromptResult& answer);
     void refresh_repository(ui::App& app);
+
+    // History paging: the history list asks for the page after `count` loaded commits.
+    void on_history_end_reached(ui::App& app, std::uint64_t count);
+    // No load, page, banner or side-by-side view is in the way, and exactly `count` commits of a
+    // history with more are loaded.
+    bool older_page_wanted(std::uint64_t count) const;
+    void load_older_commits(ui::App& app, std::uint64_t count);
+    void apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
+                             const std::shared_ptr<const domain::HistoryPage>& captured, std::uint64_t count);
+
+    // Repository poll: one cycle's step, and the apply step of its job (`loaded` is the list the
+    // request was made for).
+    std::optional<poll::PollRequest> poll_tick(ui::App& app, poll::PollLoopState& loop);
+    void apply_poll_result(poll::PollResult result, std::uint64_t stamp, std::uint64_t limit,
+                           const std::shared_ptr<const domain::HistoryPage>& loaded);
+
+    // Auto-fetch: the check each poll cycle runs.
+    void check_auto_fetch(ui::App& app);
+
+    // The history pane, and the keys that scroll it while it has the focus.
+    ui::Element render_history_pane(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    void on_history_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
 
     // Selection
     void select_commit(ui::App& app, const std::string& id);

@@ -9,6 +9,7 @@
 
 #include "domain/details/commit_details.hpp"
 #include "domain/diff/diff_line.hpp"
+#include "domain/update/updater.hpp"
 #include "ui/executor.hpp"
 
 namespace tesk::presentation::app {
@@ -63,24 +64,8 @@ struct UsageState {
     bool in_flight = false;
 };
 
-// The self-update state. The update flow adds the data its states carry.
-struct UpdateState {
-    enum class Kind : std::uint8_t {
-        Idle = 0,
-        Checking = 1,
-        Downloading = 2,
-        Verifying = 3,
-        UpToDate = 4,
-        ReadyToInstall = 5,
-        Downloaded = 6,
-        Saving = 7,
-        Saved = 8,
-        Unavailable = 9,
-        Failed = 10,
-        Installing = 11,
-    };
-    Kind kind = Kind::Idle;
-};
+// The self-update state, shared with the back-end.
+using UpdateState = domain::UpdateState;
 
 // The state of the overlays and views that are drawn over or beside the history; each is present
 // only while it is open and gains its fields with its own feature.

@@ -9,6 +9,7 @@
 #include "presentation/history/graph_paint.hpp"
 #include "presentation/history/history_texts.hpp"
 #include "presentation/history/key_scroll.hpp"
+#include "presentation/scrollbar/scrollbar.hpp"
 #include "ui/window.hpp"
 
 namespace tesk::presentation::history {
@@ -112,9 +113,6 @@ ui::Element subject_cell(const domain::Commit& commit, const domain::GraphRow& r
     return std::move(cell).child(ui::div().flex_1().min_w(ui::px(0)).overflow_hidden().whitespace_nowrap().child(
         ui::text(subject.empty() ? std::string(texts::kNoSubject) : subject)));
 }
-
-// SEAM: the shared scrollbar, bound to the list's handle, thumb id "history-thumb-grab".
-ui::Element history_scrollbar(const ui::ScrollHandle& /*scroll*/, const theme::ThemeColors& /*colors*/) { return ui::empty(); }
 
 bool starts_character(unsigned char byte) { return (byte & 0xC0) != 0x80; }
 
@@ -243,7 +241,8 @@ ui::Element history_list_pane(const HistoryPaneInputs& inputs) {
                                      .flex_1()
                                      .min_h(ui::px(0))
                                      .child(std::move(list))
-                                     .child(history_scrollbar(inputs.scroll, inputs.colors)));
+                                     .child(scrollbar::scrollbar(ui::ElementId(texts::kHistoryThumbId), inputs.scroll,
+                                                                 inputs.colors)));
 }
 
 }  // namespace tesk::presentation::history

@@ -146,3 +146,45 @@ std::size_t MainWindow::loaded() const {
 }
 
 }  // namespace tesk::presentation::history::test
+
+namespace tesk::presentation::history::test {
+
+testing::GitRepo many_lanes_repository() {
+    testing::GitRepo repo;
+    const testing::Author authors[] = {{"Ана Тестова", "ana@example.com"},
+                                       {"Bob Builder", "bob@example.com"},
+                                       {"Chen Wei", "chen@example.com"}};
+    constexpr int kBranches = 12;
+    repo.commit("Initial layout of the project", {{"README", "start\n"}}, authors[0]);
+    std::vector<std::string> merge = {"merge", "-q", "--no-ff", "-m", "Merge twelve topics into main"};
+    for (int b = 1; b <= kBranches; ++b) {
+        const std::string branch = fmt::format("topic-{:02}", b);
+        repo.git({"branch", branch});
+        merge.push_back(branch);
+    }
+    for (int round = 1; round <= 2; ++round) {
+        for (int b = 1; b <= kBranches; ++b) {
+            repo.git({"checkout", "-q", fmt::format("topic-{:02}", b)});
+            repo.commit(fmt::format("Topic {} step {}: adjust the module", b, round),
+                        {{fmt::format("topic{:02}.txt", b), fmt::format("{}\n", round)}},
+                        authors[static_cast<std::size_t>(b + round) % 3]);
+        }
+    }
+    // One octopus merge opens a lane for each topic; each lane ends where its topic's commits do.
+    repo.git({"checkout", "-q", "main"});
+    repo.git_with_env(merge, repo.next_dates());
+    repo.git({"tag", "v1.0"});
+    repo.commit("Main line work after the merge", {{"main.txt", "1\n"}}, authors[1]);
+    repo.git({"checkout", "-q", "-b", "feature"});
+    repo.commit("Feature step 1", {{"feature.txt", "1\n"}}, authors[2]);
+    repo.commit("Feature step 2 with a subject long enough to be cut at the edge of the column",
+                {{"feature.txt", "2\n"}}, authors[0]);
+    repo.git({"checkout", "-q", "main"});
+    repo.git_with_env({"merge", "-q", "--no-ff", "-m", "Merge feature into main", "feature"}, repo.next_dates());
+    repo.git({"tag", "-a", "-m", "Release 1.1", "v1.1", "main"});
+    repo.git({"tag", "nightly", "main"});
+    repo.git({"tag", "reviewed", "main"});
+    return repo;
+}
+
+}  // namespace tesk::presentation::history::test

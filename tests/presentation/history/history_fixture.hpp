@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "infrastructure/git_cli/git_cli.hpp"
 #include "presentation/app/tesk.hpp"
@@ -90,5 +91,15 @@ private:
     ui::Window* m_window = nullptr;
     ui::Entity<app::Tesk> m_view;
 };
+
+}  // namespace tesk::presentation::history::test
+
+namespace tesk::presentation::history::test {
+
+// A repository whose history has merges and 13 lanes at its widest: a base commit, twelve topics
+// of two commits each from it joined by one octopus merge, then a feature branch merged the plain
+// way (30 commits, the newest at 2024-01-02T05:00:00Z). Branch tips and a few tags give the rows
+// their chips.
+testing::GitRepo many_lanes_repository();
 
 }  // namespace tesk::presentation::history::test

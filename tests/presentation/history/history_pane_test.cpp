@@ -153,3 +153,35 @@ TEST(HistoryPaneTest, PagingKeysScrollTheFocusedListByWholeRows) {
 
 }  // namespace
 }  // namespace tesk::presentation::history
+
+namespace tesk::presentation::history {
+namespace {
+
+// The pieces reach 0.75 px into the rows above and below; only the list's viewport may clip them.
+TEST(HistoryPaneTest, GraphPiecesAreClippedByTheListNotByTheirRow) {
+    testing::GitRepo repo;
+    repo.commit("First", {{"a.txt", "1"}});
+    repo.commit("Second", {{"a.txt", "2"}});
+    repo.commit("Third", {{"a.txt", "3"}});
+    MainWindow main;
+    main.open(repo.root());
+    const ui::Bounds viewport = main.view().history_list_state.viewport_bounds();
+    ASSERT_GT(viewport.size.height, 3 * 26);
+    std::size_t pieces = 0;
+    for (const ui::Layer& layer : main.window().scene().layers) {
+        for (const ui::Primitive& primitive : layer.primitives) {
+            const auto* path = std::get_if<ui::Path>(&primitive.shape);
+            if (path == nullptr || path->stroke_width == 0 || path->commands.size() != 2) continue;
+            const float top = std::min(path->commands[0].to.y, path->commands[1].to.y);
+            const float bottom = std::max(path->commands[0].to.y, path->commands[1].to.y);
+            if (top < viewport.origin.y || bottom > viewport.origin.y + viewport.size.height) continue;
+            ++pieces;
+            EXPECT_EQ(primitive.clip, viewport);
+        }
+    }
+    // The middle commit has a piece from above and one to below; the others one each.
+    EXPECT_EQ(pieces, 4u);
+}
+
+}  // namespace
+}  // namespace tesk::presentation::history

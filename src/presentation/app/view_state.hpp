@@ -9,8 +9,13 @@
 
 #include "domain/details/commit_details.hpp"
 #include "domain/diff/diff_line.hpp"
+#include "domain/operations/operation_kind.hpp"
+#include "domain/repository/snapshot.hpp"
+#include "domain/split_diff/split_diff.hpp"
 #include "domain/update/updater.hpp"
 #include "ui/executor.hpp"
+#include "ui/geometry.hpp"
+#include "ui/scroll.hpp"
 
 namespace tesk::presentation::app {
 
@@ -67,10 +72,35 @@ struct UsageState {
 // The self-update state, shared with the back-end.
 using UpdateState = domain::UpdateState;
 
+// The side-by-side view of the open patch, present while the view is open.
+struct SplitDiffState {
+    domain::SplitDiff split;
+    ui::ScrollHandle scroll_handle;   // of the "side-by-side" list; new with every build
+    std::uint64_t current_change = 0;  // index into split.change_starts
+    std::uint64_t column_offset = 0;   // characters hidden at the start of every cell's text
+};
+
 // The state of the overlays and views that are drawn over or beside the history; each is present
 // only while it is open and gains its fields with its own feature.
 struct SearchPalette {};
-struct SplitDiffState {};
-struct ContextMenu {};
+// `ContextMenu::pending` while no kind waits for confirmation.
+inline constexpr std::uint8_t kNoPendingKind = 255;
+
+// The open context menu of Git operations: what it acts on, what it offers, and the confirmation
+// in progress.
+struct ContextMenu {
+    domain::RepositorySnapshot snapshot;  // the repository as it was when the menu opened
+    std::string target;                   // full commit id, local branch name or remote name
+    std::string label;                    // how the target is shown
+    std::vector<domain::OperationKind> kinds;  // offered, in menu order
+    std::string name;                     // the name input of the kinds that take one
+    ui::Point position;                   // window pixels where the menu was opened
+    std::uint8_t pending = kNoPendingKind;  // kind waiting for confirmation
+
+    std::optional<domain::OperationKind> pending_kind() const {
+        if (pending == kNoPendingKind) return std::nullopt;
+        return static_cast<domain::OperationKind>(pending);
+    }
+};
 
 }  // namespace tesk::presentation::app

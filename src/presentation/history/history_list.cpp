@@ -173,13 +173,12 @@ std::optional<ui::Element> history_row(const HistoryListContext& context, const 
                        .when(selected, [&](ui::Div&& d) { return std::move(d).bg(colors.title_bar); })
                        .hover([&](ui::HoverStyle& s) { s.background = colors.hover; })
                        .on_click([weak, id = commit.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                           weak.update([&](app::Tesk& v) {
-                               w.focus(v.history_focus);
-                               v.select_commit(a, id);
-                           });
+                           weak.update([&](app::Tesk& v) { v.on_commit_row_click(w, a, id); });
                        })
-                       // SEAM: a right press opens the commit context menu at the pointer
-                       // (`open_commit_menu`) once the context menus exist.
+                       .on_mouse_down(ui::MouseButton::Right,
+                                      [weak, id = commit.id](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+                                          weak.update([&](app::Tesk& v) { v.open_commit_menu(w, a, id, e.position); });
+                                      })
                        .child(graph_row_canvas(row, commit.parents.size() >= 2, context.geometry, colors))
                        .child(subject_cell(commit, row, colors))
                        .child(fixed_cell(kAuthorWidth).child(ui::text(commit.author_name)))

@@ -1,8 +1,8 @@
-// The leak checker of the sanitizer builds and the system libraries of the UI backend, in every
-// test program: Mesa's software rasteriser unloads itself at exit, leaving allocations of its
-// compiled shaders that can no longer be attributed, and libdbus (loaded by SDL) keeps a
-// per-process cache on purpose. The driver is kept loaded so its memory stays reachable, and those
-// libraries' own allocations are not reported as ours.
+// The leak checker of the sanitizer builds and the system libraries of the UI backend: Mesa's
+// software rasteriser unloads itself at exit, leaving allocations of its compiled shaders that can
+// no longer be attributed, and libdbus (loaded by SDL) keeps a per-process cache on purpose. The
+// driver is kept loaded so its memory stays reachable, and those libraries' own allocations are
+// not reported as ours.
 
 #include <dlfcn.h>
 

@@ -83,7 +83,7 @@ public:
     bool older_page_wanted(std::uint64_t count) const;
     void load_older_commits(ui::App& app, std::uint64_t count);
     void apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
-                             const std::shared_ptr<const domain::HistoryPage>& captured, std::uint64_t count);
+                             std::shared_ptr<const domain::HistoryPage> captured, std::uint64_t count);
 
     // Repository poll: one cycle's step, and the apply step of its job (`loaded` is the list the
     // request was made for).

@@ -48,6 +48,9 @@ ui::Element header(const theme::ThemeColors& colors, const GraphGeometry& geomet
                    .flex_shrink_0()
                    .flex()
                    .items_center()
+                   // One line even where a single lane leaves the column narrower than the word;
+                   // the gap beside it has room for the rest.
+                   .whitespace_nowrap()
                    .child(ui::text(std::string(texts::kGraphHeader))))
         .child(ui::div().flex_1().min_w(ui::px(0)).overflow_hidden().whitespace_nowrap().child(
             ui::text(std::string(texts::kSubjectHeader))))

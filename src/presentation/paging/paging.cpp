@@ -8,6 +8,7 @@
 
 #include "domain/history/history_filter_validation.hpp"
 #include "infrastructure/history_service/history_service.hpp"
+#include "platform/memory/free_memory.hpp"
 #include "presentation/app/tesk.hpp"
 
 namespace tesk::presentation::paging {
@@ -62,18 +63,20 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
         [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = captured, count]() {
             return paging::read_older_commits(snapshot, filter, *reader, *loaded, count);
         },
-        [stamp, captured, count](Tesk& view, Result<paging::OlderCommitsResult> result, ui::App& a) {
-            view.apply_older_commits(a, std::move(result), stamp, captured, count);
+        [stamp, captured = std::move(captured), count](Tesk& view, Result<paging::OlderCommitsResult> result,
+                                                       ui::App& a) mutable {
+            view.apply_older_commits(a, std::move(result), stamp, std::move(captured), count);
         });
 }
 
 void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
-                               const std::shared_ptr<const domain::HistoryPage>& captured, std::uint64_t count) {
+                               std::shared_ptr<const domain::HistoryPage> captured, std::uint64_t count) {
     // 1.
     older_page_loading = false;
     notify();
     // 2. A reload or another page replaced the history meanwhile.
     if (stamp != load_generation || !history_page || *history_page != captured) return;
+    captured.reset();
     // 3.
     if (!result) {
         error_banner = fmt::format(fmt::runtime(paging::kOlderCommitsFailed), result.error());
@@ -88,8 +91,18 @@ void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> 
     // 5. Selection and scroll position stay as they are.
     auto& older = std::get<paging::OlderCommits>(*result);
     history_limit = count + kHistoryPageLimit;
+    // The replaced list and graph are freed off this thread: a hundred thousand commits take a
+    // while to free, and their pages go back to the system only when asked.
+    std::shared_ptr<const domain::HistoryPage> replaced = std::move(*history_page);
+    domain::CommitGraph replaced_graph = std::move(graph);
     history_page = std::make_shared<const domain::HistoryPage>(std::move(older.history));
     graph = std::move(older.graph);
+    app.background().spawn(
+        [list = std::move(replaced), rows = std::make_shared<domain::CommitGraph>(std::move(replaced_graph))]() mutable {
+            list.reset();
+            rows.reset();
+            platform::return_free_memory_to_system();
+        });
     notify();
 }
 

@@ -54,13 +54,15 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
     // 1. What the request was made for; the job gets shared or copied values only.
     const std::uint64_t stamp = load_generation;
     std::shared_ptr<const domain::HistoryPage> captured = *history_page;
+    // Two references, made before the call: the job's and the apply step's.
+    std::shared_ptr<const domain::HistoryPage> loaded = captured;
     // 2.
     older_page_loading = true;
     notify();
     // 3.
     app.spawn_for(
         m_self,
-        [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = captured, count]() {
+        [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = std::move(loaded), count]() {
             return paging::read_older_commits(snapshot, filter, *reader, *loaded, count);
         },
         [stamp, captured = std::move(captured), count](Tesk& view, Result<paging::OlderCommitsResult> result,

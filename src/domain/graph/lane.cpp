@@ -285,7 +285,7 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
         // of the child's lane.
         if (moved_from != kNone) {
             for (std::size_t k = 0; k < lanes_above; ++k) {
-                if (row.segments[k].from_lane == moved_from) row.segments[k].to_lane = w;
+                if (row.segments[k].from_lane() == moved_from) row.segments[k].set_to_lane(w);
             }
         }
 

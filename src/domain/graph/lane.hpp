@@ -29,15 +29,37 @@ enum class DecorationKind : std::uint8_t {
     Tag = 3,
 };
 
-// One straight or curved line piece inside one row.
-struct GraphSegment {
-    std::uint64_t from_anchor = 0;  // a SegmentAnchor value
-    std::uint64_t from_lane = 0;
-    std::uint64_t to_anchor = 0;    // a SegmentAnchor value
-    std::uint64_t to_lane = 0;
-    std::uint64_t color = 0;
+// One straight or curved line piece inside one row. The five values are the record's fields in
+// this order (from_anchor, from_lane, to_anchor, to_lane, color), read through accessors: a row of
+// a wide graph holds dozens of pieces and a history a million rows, so they are stored in 12 bytes
+// (lanes below 2^30 with the anchor in the top two bits, colours below 2^32) instead of five words.
+class GraphSegment {
+public:
+    constexpr GraphSegment() = default;
+    constexpr GraphSegment(std::uint64_t from_anchor, std::uint64_t from_lane, std::uint64_t to_anchor,
+                           std::uint64_t to_lane, std::uint64_t color)
+        : m_from(pack(from_anchor, from_lane)), m_to(pack(to_anchor, to_lane)), m_color(static_cast<std::uint32_t>(color)) {}
 
-    friend bool operator==(const GraphSegment&, const GraphSegment&) = default;
+    [[nodiscard]] constexpr std::uint64_t from_anchor() const { return m_from >> kLaneBits; }  // a SegmentAnchor value
+    [[nodiscard]] constexpr std::uint64_t from_lane() const { return m_from & kLaneMask; }
+    [[nodiscard]] constexpr std::uint64_t to_anchor() const { return m_to >> kLaneBits; }  // a SegmentAnchor value
+    [[nodiscard]] constexpr std::uint64_t to_lane() const { return m_to & kLaneMask; }
+    [[nodiscard]] constexpr std::uint64_t color() const { return m_color; }
+    constexpr void set_to_lane(std::uint64_t lane) { m_to = pack(to_anchor(), lane); }
+
+    friend constexpr bool operator==(const GraphSegment&, const GraphSegment&) = default;
+
+    static constexpr unsigned kLaneBits = 30;
+    static constexpr std::uint32_t kLaneMask = (std::uint32_t{1} << kLaneBits) - 1;
+
+private:
+    static constexpr std::uint32_t pack(std::uint64_t anchor, std::uint64_t lane) {
+        return static_cast<std::uint32_t>((anchor << kLaneBits) | (lane & kLaneMask));
+    }
+
+    std::uint32_t m_from = 0;
+    std::uint32_t m_to = 0;
+    std::uint32_t m_color = 0;
 };
 
 struct Decoration {

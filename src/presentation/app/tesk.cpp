@@ -366,8 +366,4 @@ void Tesk::close_title_menu() {
     notify();
 }
 
-void Tesk::start_repository_poll(ui::App& /*app*/) {
-    // The periodic re-read of the open repository starts here once it exists.
-}
-
 }  // namespace tesk::presentation::app

@@ -24,6 +24,8 @@
 #include "presentation/app/updater.hpp"
 #include "presentation/app/view_state.hpp"
 #include "presentation/menu/menu_model.hpp"
+#include "presentation/paging/paging.hpp"
+#include "presentation/poll/poll.hpp"
 #include "presentation/theme/theme.hpp"
 #include "presentation/update/update_results.hpp"
 #include "ui/app.hpp"
@@ -77,6 +79,21 @@ public:
     void prompt_open_repository(ui::App& app);
     void apply_chosen_folder(ui::App& app, const ui::PromptResult& answer);
     void refresh_repository(ui::App& app);
+
+    // History paging: the history list asks for the page after `count` loaded commits.
+    void on_history_end_reached(ui::App& app, std::uint64_t count);
+    // No load, page, banner or side-by-side view is in the way, and exactly `count` commits of a
+    // history with more are loaded.
+    bool older_page_wanted(std::uint64_t count) const;
+    void load_older_commits(ui::App& app, std::uint64_t count);
+    void apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
+                             std::shared_ptr<const domain::HistoryPage> captured, std::uint64_t count);
+
+    // Repository poll: one cycle's step, and the apply step of its job (`loaded` is the list the
+    // request was made for).
+    std::optional<poll::PollRequest> poll_tick(ui::App& app, poll::PollLoopState& loop);
+    void apply_poll_result(poll::PollResult result, std::uint64_t stamp, std::uint64_t limit,
+                           const std::shared_ptr<const domain::HistoryPage>& loaded);
 
     // Selection and diff loading
     void on_commit_row_click(ui::Window& window, ui::App& app, const std::string& id);

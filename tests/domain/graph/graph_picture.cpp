@@ -58,15 +58,15 @@ std::string draw_graph(const CommitGraph& graph, std::span<const Commit> commits
         std::string link;
         put(node, 2 * row.lane, '*');
         for (const GraphSegment& s : row.segments) {
-            if (s.from_anchor == top && s.to_anchor == middle) {
-                if (s.from_lane != row.lane || s.to_lane != row.lane) put(node, 2 * s.from_lane, '?');
-            } else if (s.from_anchor == top && s.to_anchor == bottom) {
-                put(node, 2 * s.from_lane, color_char(s.color));
-                put_link(link, s.from_lane, s.to_lane, s.color);
-            } else if (s.from_anchor == middle && s.to_anchor == bottom && s.from_lane == row.lane) {
-                put_link(link, s.from_lane, s.to_lane, s.color);
+            if (s.from_anchor() == top && s.to_anchor() == middle) {
+                if (s.from_lane() != row.lane || s.to_lane() != row.lane) put(node, 2 * s.from_lane(), '?');
+            } else if (s.from_anchor() == top && s.to_anchor() == bottom) {
+                put(node, 2 * s.from_lane(), color_char(s.color()));
+                put_link(link, s.from_lane(), s.to_lane(), s.color());
+            } else if (s.from_anchor() == middle && s.to_anchor() == bottom && s.from_lane() == row.lane) {
+                put_link(link, s.from_lane(), s.to_lane(), s.color());
             } else {
-                put(link, 2 * s.from_lane, '?');
+                put(link, 2 * s.from_lane(), '?');
             }
         }
         node.resize(std::max(node.size(), width), ' ');

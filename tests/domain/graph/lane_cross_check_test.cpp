@@ -48,31 +48,31 @@ void check_graph(const std::vector<Commit>& commits, const CommitGraph& graph, b
         std::set<End> waited;
         std::vector<End> edges;  // in parent order
         for (const GraphSegment& s : row.segments) {
-            ASSERT_LT(s.from_lane, lanes);
-            ASSERT_LT(s.to_lane, lanes);
-            if (s.to_anchor == kBottom) {
-                bottoms.insert(s.to_lane);
-                if (s.from_anchor == kMiddle) widest = std::max(widest, s.to_lane + 1);
+            ASSERT_LT(s.from_lane(), lanes);
+            ASSERT_LT(s.to_lane(), lanes);
+            if (s.to_anchor() == kBottom) {
+                bottoms.insert(s.to_lane());
+                if (s.from_anchor() == kMiddle) widest = std::max(widest, s.to_lane() + 1);
             }
-            if (s.from_anchor == kTop) {
-                ASSERT_TRUE(tops.insert(s.from_lane).second) << "lane " << s.from_lane << " enters twice";
+            if (s.from_anchor() == kTop) {
+                ASSERT_TRUE(tops.insert(s.from_lane()).second) << "lane " << s.from_lane() << " enters twice";
                 End end;
-                if (s.to_anchor == kMiddle) {
-                    ASSERT_EQ(s.from_lane, row.lane);
-                    ASSERT_EQ(s.to_lane, row.lane);
+                if (s.to_anchor() == kMiddle) {
+                    ASSERT_EQ(s.from_lane(), row.lane);
+                    ASSERT_EQ(s.to_lane(), row.lane);
                     end = {false, r};
                 } else {
-                    ASSERT_EQ(s.to_anchor, kBottom);
-                    end = below[s.to_lane];
+                    ASSERT_EQ(s.to_anchor(), kBottom);
+                    end = below[s.to_lane()];
                 }
                 // No two waiting lanes hold the same parent.
                 ASSERT_TRUE(waited.insert(end).second) << "two lanes wait for the same commit";
-                at_top[s.from_lane] = end;
+                at_top[s.from_lane()] = end;
             } else {
-                ASSERT_EQ(s.from_anchor, kMiddle);
-                ASSERT_EQ(s.to_anchor, kBottom);
-                ASSERT_EQ(s.from_lane, row.lane);
-                edges.push_back(below[s.to_lane]);
+                ASSERT_EQ(s.from_anchor(), kMiddle);
+                ASSERT_EQ(s.to_anchor(), kBottom);
+                ASSERT_EQ(s.from_lane(), row.lane);
+                edges.push_back(below[s.to_lane()]);
             }
         }
         // Lanes continue across the row boundary: what leaves this row enters the next one.

@@ -300,7 +300,7 @@ TEST(CommitGraphReference, SameResultAsTheStepByStepAssembly) {
         for (std::size_t r = 0; r < expected->rows.size(); ++r) {
             ASSERT_EQ(actual->rows[r], expected->rows[r]) << "row " << r;
             for (const GraphSegment& s : expected->rows[r].segments) {
-                moves += s.from_anchor == anchor_value(SegmentAnchor::Top) && s.from_lane != s.to_lane;
+                moves += s.from_anchor() == anchor_value(SegmentAnchor::Top) && s.from_lane() != s.to_lane();
             }
         }
     }

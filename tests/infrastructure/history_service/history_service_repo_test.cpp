@@ -163,7 +163,7 @@ TEST_F(HistoryServiceRepo, BranchMovedBeforeThePageGivesChangedWithoutReadingIt)
 // filter narrows the list to direct links.
 bool last_row_has_edge(const LoadedHistory& loaded) {
     const auto& segments = loaded.graph.rows.back().segments;
-    return !segments.empty() && segments.back().from_anchor == domain::anchor_value(domain::SegmentAnchor::Middle);
+    return !segments.empty() && segments.back().from_anchor() == domain::anchor_value(domain::SegmentAnchor::Middle);
 }
 
 TEST_F(HistoryServiceRepo, ReferenceAloneIsNotATextFilter) {

@@ -1,0 +1,109 @@
+#include "support/deep_repo.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/process/process.hpp"
+#include "support/git_repo.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_environment.hpp"
+
+namespace tesk::bench {
+namespace {
+
+constexpr int kCommits = 101'000;
+constexpr int kMergeEvery = 100;
+constexpr int kSideLength = 3;
+constexpr long long kEpoch = 1704067200;  // 2024-01-01T00:00:00Z
+
+[[noreturn]] void die(const std::string& message) {
+    std::fprintf(stderr, "deep bench repository: %s\n", message.c_str());
+    std::exit(2);
+}
+
+std::string fast_import_stream() {
+    std::string out;
+    int mark = 0;
+    auto commit = [&](std::string_view ref, std::optional<int> from, std::optional<int> merge) {
+        ++mark;
+        const long long when = kEpoch + 60LL * mark;
+        const std::string message = merge ? fmt::format("Merge side line {}\n", mark)
+                                          : fmt::format("Change {}: adjust module {}\n", mark, mark % 40);
+        out += fmt::format("commit {}\nmark :{}\n", ref, mark);
+        out += fmt::format("author Bench Author <bench@example.com> {} +0000\n", when);
+        out += fmt::format("committer Bench Author <bench@example.com> {} +0000\n", when);
+        out += fmt::format("data {}\n{}", message.size(), message);
+        if (from) out += fmt::format("from :{}\n", *from);
+        if (merge) out += fmt::format("merge :{}\n", *merge);
+        const std::string content = fmt::format("line {}\n", mark);
+        out += fmt::format("M 100644 inline src/file{:02}.txt\ndata {}\n{}\n", mark % 40, content.size(), content);
+        return mark;
+    };
+    std::optional<int> tip;
+    int main_commits = 0;
+    while (mark < kCommits) {
+        if (main_commits > 0 && main_commits % kMergeEvery == 0 && mark + kSideLength + 2 <= kCommits) {
+            std::optional<int> side = tip;
+            for (int i = 0; i < kSideLength; ++i) side = commit("refs/heads/side", side, std::nullopt);
+            tip = commit("refs/heads/main", tip, std::nullopt);
+            tip = commit("refs/heads/main", tip, side);
+            main_commits += 2;
+            continue;
+        }
+        tip = commit("refs/heads/main", tip, std::nullopt);
+        ++main_commits;
+    }
+    return out;
+}
+
+void run(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+    const auto result = testing::run_git_raw(args, dir);
+    if (result.status != 0) die(fmt::format("git {} failed: {}", args.front(), result.err));
+}
+
+std::filesystem::path generate(const std::filesystem::path& parent) {
+    testing::install_test_environment();
+    const auto root = parent / "repo";
+    run({"init", "-q", "--initial-branch=main", root.string()}, parent);
+    const auto stream_path = parent / "stream.fi";
+    {
+        std::ofstream stream(stream_path, std::ios::binary);
+        stream << fast_import_stream();
+        if (!stream) die("cannot write the fast-import stream");
+    }
+    // fast-import reads only standard input; a fixed shell line feeds the file (its path is an
+    // argument, never part of the script).
+    platform::ProcessRequest request;
+    request.program = "sh";
+    request.arguments = {"-c", "exec git fast-import --quiet < \"$1\"", "sh", stream_path.string()};
+    request.environment = platform::Environment::inherit();
+    request.working_directory = root;
+    const auto imported = platform::run_process(request);
+    if (!imported) die("cannot start git fast-import: " + imported.error());
+    if (imported->status != 0) die("git fast-import failed: " + imported->stderr_bytes);
+    std::filesystem::remove(stream_path);
+    run({"branch", "-D", "side"}, root);
+    run({"reset", "-q", "--hard", "main"}, root);
+    run({"gc", "-q"}, root);
+    return root;
+}
+
+}  // namespace
+
+const std::filesystem::path& deep_bench_repository() {
+    static const std::filesystem::path path = [] {
+        if (const char* named = std::getenv("TESK_BENCH_REPO"); named != nullptr && *named != '\0') {
+            return std::filesystem::path(named);
+        }
+        static testing::TempDir dir("deep-bench");
+        return generate(dir.path());
+    }();
+    return path;
+}
+
+}  // namespace tesk::bench

@@ -48,7 +48,8 @@ std::vector<ui::Element> sidebar_reference_rows(std::size_t section, const std::
                     view.update([&](app::Tesk& v) { v.open_branch_menu(window, name, event.position); });
                 });
         }
-        rows.push_back(std::move(row).child(ui::text(name).truncate()));
+        // The name takes the row's whole width, so it is cut only where the row ends.
+        rows.push_back(std::move(row).child(ui::text(name).truncate().flex_1().min_w(ui::px(0))));
     }
     return rows;
 }

@@ -72,6 +72,7 @@ struct RemoteFixture {
     RemoteFixture() : clone(make_clone(origin)) {
         clone.git({"remote", "add", "mirror", origin.root().string()});
         clone.git({"branch", "feature/graph-lanes"});
+        clone.git({"branch", "topic/007"});
         clone.git({"branch", "feature/a-very-long-branch-name-that-does-not-fit"});
         clone.git({"tag", "v0.1.0"});
         clone.commit("local change", {{"b.txt", "local\n"}});
@@ -135,6 +136,15 @@ TEST_F(SidebarPixels, SidebarWithRemotesUpstreamAndExpandedSections) {
     view().filters_visible = false;
     view().notify();
     const auto image = frame();
+    // A name that fits is drawn whole with real fonts (not cut a hair short of its own width).
+    bool whole = false;
+    for (const auto& layer : m_window->scene().layers) {
+        for (const auto& primitive : layer.primitives) {
+            const auto* run = std::get_if<ui::GlyphRun>(&primitive.shape);
+            if (run && run->line && run->line->text == "topic/007") whole = true;
+        }
+    }
+    EXPECT_TRUE(whole);
     const auto scroll = m_window->bounds_of("repository-scroll");
     ASSERT_TRUE(scroll);
     // The column: the "References" header above the scroll area, and the right border.

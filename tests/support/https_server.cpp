@@ -10,6 +10,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -179,6 +181,12 @@ HttpsTestServer::~HttpsTestServer() {
 }
 
 void HttpsTestServer::serve_connection(int fd) {
+    // A client that hangs up early (as the tests make it do) turns the next write into SIGPIPE;
+    // this thread never wants it. Its pending signals go away with the thread.
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
     set_timeouts(fd, 10);
     SSL* ssl = SSL_new(m_impl->context);
     SSL_set_fd(ssl, fd);

@@ -181,12 +181,12 @@ HttpsTestServer::~HttpsTestServer() {
 }
 
 void HttpsTestServer::serve_connection(int fd) {
-    // A client that hangs up early (as the tests make it do) turns the next write into SIGPIPE;
-    // this thread never wants it. Its pending signals go away with the thread.
-    sigset_t sigpipe;
-    sigemptyset(&sigpipe);
-    sigaddset(&sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    // A client that hangs up early must not end the test process: writes to its socket then fail
+    // with EPIPE on this thread instead of raising SIGPIPE.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     set_timeouts(fd, 10);
     SSL* ssl = SSL_new(m_impl->context);
     SSL_set_fd(ssl, fd);

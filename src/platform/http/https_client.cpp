@@ -1,6 +1,8 @@
 #include "platform/http/https_client.hpp"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <memory>
 #include <mutex>
@@ -12,6 +14,40 @@ void ensure_curl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// A write on a connection the peer has closed raises SIGPIPE, which would end the program; libcurl
+// leaves that to the caller once its own signal handling is off (as threads need). The signal is
+// blocked for this thread during the transfer, and one raised meanwhile is taken before the old
+// mask returns.
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_was_pending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
+    }
+    ~SigpipeBlock() {
+        if (!m_was_pending) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec no_wait{};
+                sigtimedwait(&m_set, nullptr, &no_wait);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t m_set{};
+    sigset_t m_old{};
+    bool m_was_pending = false;
+};
 
 struct Transfer {
     CURL* handle = nullptr;
@@ -109,7 +145,11 @@ std::expected<HttpsResponseHead, HttpsFailure> https_request(const HttpsRequest&
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    CURLcode code = CURLE_OK;
+    {
+        const SigpipeBlock no_sigpipe;
+        code = curl_easy_perform(h);
+    }
     if (transfer.receiver_error) {
         return std::unexpected(HttpsFailure{HttpsFailure::Kind::Receiver, *transfer.receiver_error,
                                             transfer.head_delivered});

@@ -1,8 +1,13 @@
 #include "platform/events/named_event.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 namespace tesk::platform {
@@ -47,6 +52,34 @@ TEST(NamedEvent, EventsOfOtherNamesStayApart) {
     ASSERT_TRUE(set_named_event(unique_name("C")));
     EXPECT_EQ(state_of((*created)->wait(50)), "unset");
     EXPECT_EQ(state_of((*other)->wait(1000)), "set");
+}
+
+TEST(NamedEvent, APeerOfAnotherUserCannotSetIt) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs to start a process under another user id";
+    const std::string name = unique_name("D");
+    auto created = NamedEvent::create(name);
+    ASSERT_TRUE(created && created->has_value());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Another user: the setter refuses an event that is not its own user's, and a raw
+        // connection that sends the byte anyway is refused by the event.
+        if (::setuid(65534) != 0) ::_exit(2);
+        if (set_named_event(name)) ::_exit(3);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) ::_exit(4);
+        const char byte = 1;
+        ::_exit(::send(fd, &byte, 1, 0) == 1 ? 0 : 5);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(state_of((*created)->wait(200)), "unset");
 }
 
 }  // namespace

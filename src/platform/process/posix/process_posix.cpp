@@ -106,7 +106,17 @@ RunningRuns& running_runs() {
     return *runs;
 }
 
-thread_local int t_finish_at_quit = 0;
+// The threads inside a ProcessesFinishAtQuit, with their depth. Kept in the shared record rather
+// than in thread-local storage, which the leak checker of the sanitizer builds cannot always walk.
+std::map<std::thread::id, int>& finish_at_quit_threads() {
+    static auto* threads = new std::map<std::thread::id, int>();
+    return *threads;
+}
+
+bool finishes_at_quit() {
+    const auto& threads = finish_at_quit_threads();
+    return threads.contains(std::this_thread::get_id());
+}
 
 void signal_reads(RunningRuns& runs, int signal) {
     for (const auto& [pid, write] : runs.writes_by_pid) {
@@ -282,7 +292,7 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
         std::lock_guard lock(runs.mutex);
         if (runs.ending) return fail("The program is quitting");
         pid = spawn(request, plan);
-        if (pid) runs.writes_by_pid.emplace(*pid, t_finish_at_quit > 0);
+        if (pid) runs.writes_by_pid.emplace(*pid, finishes_at_quit());
     }
     out_pipe->second.reset();
     err_pipe->second.reset();
@@ -309,8 +319,17 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
 
 }  // namespace
 
-ProcessesFinishAtQuit::ProcessesFinishAtQuit() { ++t_finish_at_quit; }
-ProcessesFinishAtQuit::~ProcessesFinishAtQuit() { --t_finish_at_quit; }
+ProcessesFinishAtQuit::ProcessesFinishAtQuit() {
+    std::lock_guard lock(running_runs().mutex);
+    ++finish_at_quit_threads()[std::this_thread::get_id()];
+}
+
+ProcessesFinishAtQuit::~ProcessesFinishAtQuit() {
+    std::lock_guard lock(running_runs().mutex);
+    auto& threads = finish_at_quit_threads();
+    const auto found = threads.find(std::this_thread::get_id());
+    if (found != threads.end() && --found->second == 0) threads.erase(found);
+}
 
 void end_running_processes(int grace_ms) {
     RunningRuns& runs = running_runs();

@@ -4,6 +4,7 @@
 
 #include "infrastructure/git_cli/git_cli.hpp"
 #include "presentation/app/tesk.hpp"
+#include "support/fake_updater.hpp"
 #include "support/generated_repo.hpp"
 #include "ui/headless/headless_platform.hpp"
 
@@ -24,7 +25,7 @@ void BM_OpenRepositoryToFirstPage(benchmark::State& state) {
         args.repository_arg = repo;
         args.reader = git;
         args.runner = git;
-        args.updater = std::make_shared<tesk::presentation::app::Updater>();
+        args.updater = std::make_shared<tesk::testing::FakeUpdater>();
         auto opened = app.open_window<Tesk>(tesk::ui::WindowOptions{}, [&](tesk::ui::Window& window,
                                                                            tesk::ui::App& a) {
             return Tesk::create(std::move(args), window, a);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "infrastructure/git_cli/git_cli.hpp"
+#include "domain/update/updater.hpp"
 #include "main/start_session.hpp"
 #include "presentation/app/actions.hpp"
 
@@ -14,6 +15,19 @@ namespace {
 
 using presentation::app::Tesk;
 using presentation::window_placement::OpeningGeometry;
+
+// Stands in for the update back-end until it is wired in: every operation reports that updates
+// are not available.
+class NoUpdater final : public domain::Updater {
+public:
+    Result<domain::UpdateCheckOutcome> updater_check(const domain::UpdateProgressSink&) override {
+        return domain::UpdateCheckOutcome::unavailable("Updates are not available in this build.");
+    }
+    Result<void> updater_install() override { return fail("No verified release is staged"); }
+    Result<void> updater_save_installer(const std::filesystem::path&) override {
+        return fail("No verified release is staged");
+    }
+};
 
 std::ostream& errors_of(const StartContext& context) { return context.errors ? *context.errors : std::cerr; }
 
@@ -84,7 +98,7 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
         if (state.repository_arg) args.repository_arg = std::filesystem::path(*state.repository_arg);
         args.reader = git;
         args.runner = git;
-        args.updater = std::make_shared<presentation::app::Updater>();
+        args.updater = std::make_shared<NoUpdater>();
         args.session = std::move(state.session);
         auto view = Tesk::create(std::move(args), window, a);
         if (state.open_last) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "domain/text/utf8.hpp"
 #include "presentation/app/actions.hpp"
+#include "presentation/app/display_name.hpp"
 
 namespace tesk::presentation::app {
 
@@ -50,12 +50,6 @@ void put_first(std::vector<std::filesystem::path>& recent, const std::filesystem
     std::erase_if(recent, [&](const std::filesystem::path& entry) { return same_path(entry, path); });
     recent.insert(recent.begin(), path);
     if (recent.size() > kRecentProjectsLimit) recent.resize(kRecentProjectsLimit);
-}
-
-// The last component of the root, or the whole root when it has none; shown as text.
-std::string repository_display_name(const std::filesystem::path& root) {
-    const auto name = root.filename();
-    return domain::text::decode_utf8_lossy(name.empty() ? root.string() : name.string());
 }
 
 }  // namespace
@@ -141,44 +135,6 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     view.m_initial_target.reset();
     view.m_initial_filter = {};
     return entity;
-}
-
-ui::Element Tesk::render(ui::Window& window, ui::App& /*app*/) {
-    const theme::ThemeColors colors = theme::theme_colors(theme);
-    auto root = ui::div()
-                    .track_focus(history_focus)
-                    .size_full()
-                    .flex_col()
-                    .bg(colors.background)
-                    .text_color(colors.text)
-                    .font_family("Segoe UI")
-                    .text_size(ui::px(13));
-    if (!open_last) return root;
-
-    const std::string wanted = snapshot ? "Tesk — " + repository_display_name(snapshot->root) : "Tesk";
-    if (wanted != window_title) {
-        window.set_title(wanted);
-        window_title = wanted;
-    }
-
-    const ui::WeakEntity<Tesk> weak = m_self;
-    // The title-menu keys apply only while a menu is open.
-    if (menu_phase != MenuPhase::Closed) std::move(root).key_context(std::string(kTitleMenuContext));
-    return std::move(root)
-        .on_action<Quit>([weak](const Quit&, ui::Window&, ui::App& a) { weak.update([&](Tesk& v) { v.on_quit(a); }); })
-        .on_action<OpenRepository>([weak](const OpenRepository&, ui::Window&, ui::App& a) {
-            weak.update([&](Tesk& v) { v.prompt_open_repository(a); });
-        })
-        .on_action<RefreshRepository>([weak](const RefreshRepository&, ui::Window&, ui::App& a) {
-            weak.update([&](Tesk& v) { v.refresh_repository(a); });
-        })
-        .on_action<ToggleSidebar>(
-            [weak](const ToggleSidebar&, ui::Window&, ui::App&) { weak.update([](Tesk& v) { v.on_toggle_sidebar(); }); })
-        .on_action<ToggleFilters>([weak](const ToggleFilters&, ui::Window& w, ui::App&) {
-            weak.update([&](Tesk& v) { v.toggle_filters(w); });
-        })
-        .on_action<CloseMenu>(
-            [weak](const CloseMenu&, ui::Window&, ui::App&) { weak.update([](Tesk& v) { v.close_title_menu(); }); });
 }
 
 void Tesk::sync_session() {
@@ -428,6 +384,10 @@ void Tesk::toggle_filters(ui::Window& window) {
         window.focus(history_focus);
     }
     notify();
+}
+
+bool Tesk::is_open_repository(const std::filesystem::path& path) const {
+    return snapshot && same_path(path, snapshot->root);
 }
 
 void Tesk::close_title_menu() {

@@ -21,6 +21,7 @@
 #include "presentation/app/session_slot.hpp"
 #include "presentation/app/updater.hpp"
 #include "presentation/app/view_state.hpp"
+#include "presentation/menu/menu_model.hpp"
 #include "presentation/theme/theme.hpp"
 #include "ui/app.hpp"
 #include "ui/element.hpp"
@@ -59,6 +60,7 @@ public:
     // Copies the persisted view state into the session and saves it (nothing without a session).
     void sync_session();
     void notify() const { m_self.notify(); }
+    ui::WeakEntity<Tesk> weak_self() const { return m_self; }
 
     // Loading
     void load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit, domain::HistoryFilter filter);
@@ -72,6 +74,30 @@ public:
     // Selection
     void select_commit(ui::App& app, const std::string& id);
     void clear_details();
+
+    // Context menus of Git operations and their confirmation.
+    void open_commit_menu(ui::Window& window, ui::App& app, const std::string& id, ui::Point position);
+    void open_branch_menu(ui::Window& window, const std::string& name, ui::Point position);
+    void open_remote_menu(ui::Window& window, const std::string& name, ui::Point position);
+    void open_context_menu(ui::Window& window, std::string target, std::string label,
+                           std::vector<domain::OperationKind> kinds, ui::Point position);
+    void on_operation_button(ui::App& app, domain::OperationKind kind);
+    // Every key press while a menu is open: escape drops it, the others edit the name.
+    void handle_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_cancel_operation();
+    void on_confirm_operation(ui::App& app);
+    void on_context_menu_outside_click();
+    void on_toggle_conflict_details();
+
+    // Running operations and auto-fetch.
+    void run_operation(ui::App& app, domain::OperationKind kind);
+    void apply_operation_result(ui::App& app, Result<std::string> result, const domain::HistoryFilter& reload_filter,
+                                domain::OperationKind kind, const std::string& label);
+    void set_auto_fetch(ui::App& app, std::uint64_t minutes);
+    void on_auto_fetch_choice(ui::App& app, std::uint64_t minutes);
+    // One poll cycle's auto-fetch step: switches it off when the remote changed, fetches when due.
+    void check_auto_fetch(ui::App& app);
+    void apply_auto_fetch_result(Result<std::string> result, std::uint64_t stamp);
 
     // Status line and the leave guard
     bool can_leave_repository();
@@ -89,6 +115,71 @@ public:
     void on_toggle_sidebar();
     void toggle_filters(ui::Window& window);
     void close_title_menu();
+
+    // Title menus: the rows of a menu, the command a row runs, and the open/highlight state.
+    std::vector<menu::MenuItem> menu_items(TitleMenuKind kind) const;
+    void run_menu_command(ui::Window& window, ui::App& app, menu::MenuCommand command);
+    void toggle_menu(TitleMenuKind kind);
+    void on_menu_button_click(TitleMenuKind kind);
+    void on_projects_click(ui::Window& window);
+    void on_menu_button_hover(TitleMenuKind kind, bool entered);
+    void on_menu_item_hover(std::uint64_t index, bool entered);
+    void on_menu_item_click(ui::Window& window, ui::App& app, menu::MenuCommand command);
+    void on_title_menu_outside_click(ui::Point position);
+    void on_open_file_menu();
+    void on_open_view_menu();
+    void on_menu_next();
+    void on_menu_previous();
+    void on_menu_accept(ui::Window& window, ui::App& app);
+    void on_close_menu();
+
+    // Listener bodies the root wires to actions.
+    void on_toggle_split_diff(ui::Window& window, ui::App& app);
+    void on_open_repository(ui::App& app);
+    void on_refresh_repository(ui::App& app);
+    void on_toggle_filters(ui::Window& window);
+    void on_search(ui::Window& window, ui::App& app);
+    void on_themes(ui::Window& window, ui::App& app);
+    bool is_open_repository(const std::filesystem::path& path) const;
+
+    // Regions of the main window, in the order `render` places them. Each is built by the view
+    // that owns it, in that view's folder; they read the state and change nothing.
+    ui::Element render_update_status(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_usage_prompt(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_git_output(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    // Nothing when the update state has no notice to show.
+    std::optional<ui::Element> render_update_notice(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_error_banner(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_main_row(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_sidebar(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_filters_panel(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_history_pane(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_diff_pane(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_commit_details(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_split_diff_frame(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_conflict_details(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_status_bar(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_search_palette(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    ui::Element render_context_menu(ui::Window& window, ui::App& app, const theme::ThemeColors& colors);
+    // The palette's live preview of the theme on its selected row, if any.
+    std::optional<theme::Theme> previewed_theme() const;
+    // The colours every region of this frame draws with.
+    theme::ThemeColors frame_colors() const;
+
+    // Key listeners of the root, attached while their part of the window is in front.
+    void on_history_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_split_diff_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_search_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_usage_activity(ui::Window& window, ui::App& app);
+
+    // Commands whose views come with their own features.
+    void toggle_split_diff(ui::Window& window, ui::App& app);
+    void open_search_everywhere(ui::Window& window, ui::App& app);
+    void open_theme_search(ui::Window& window, ui::App& app);
+    void check_for_updates(ui::App& app, bool manual);
+    void open_whats_new(ui::App& app, const theme::ThemeColors& colors);
+    bool read_usage_enabled();
 
     // Later concerns: the first frame's release-notes check, and what the constructor starts in a
     // normal run.

@@ -9,7 +9,11 @@
 
 #include "domain/details/commit_details.hpp"
 #include "domain/diff/diff_line.hpp"
+#include "domain/operations/operation_kind.hpp"
+#include "domain/repository/snapshot.hpp"
+#include "domain/update/updater.hpp"
 #include "ui/executor.hpp"
+#include "ui/geometry.hpp"
 
 namespace tesk::presentation::app {
 
@@ -63,29 +67,32 @@ struct UsageState {
     bool in_flight = false;
 };
 
-// The self-update state. The update flow adds the data its states carry.
-struct UpdateState {
-    enum class Kind : std::uint8_t {
-        Idle = 0,
-        Checking = 1,
-        Downloading = 2,
-        Verifying = 3,
-        UpToDate = 4,
-        ReadyToInstall = 5,
-        Downloaded = 6,
-        Saving = 7,
-        Saved = 8,
-        Unavailable = 9,
-        Failed = 10,
-        Installing = 11,
-    };
-    Kind kind = Kind::Idle;
-};
+// The self-update state, shared with the back-end.
+using UpdateState = domain::UpdateState;
 
 // The state of the overlays and views that are drawn over or beside the history; each is present
 // only while it is open and gains its fields with its own feature.
 struct SearchPalette {};
 struct SplitDiffState {};
-struct ContextMenu {};
+
+// `ContextMenu::pending` while no kind waits for confirmation.
+inline constexpr std::uint8_t kNoPendingKind = 255;
+
+// The open context menu of Git operations: what it acts on, what it offers, and the confirmation
+// in progress.
+struct ContextMenu {
+    domain::RepositorySnapshot snapshot;  // the repository as it was when the menu opened
+    std::string target;                   // full commit id, local branch name or remote name
+    std::string label;                    // how the target is shown
+    std::vector<domain::OperationKind> kinds;  // offered, in menu order
+    std::string name;                     // the name input of the kinds that take one
+    ui::Point position;                   // window pixels where the menu was opened
+    std::uint8_t pending = kNoPendingKind;  // kind waiting for confirmation
+
+    std::optional<domain::OperationKind> pending_kind() const {
+        if (pending == kNoPendingKind) return std::nullopt;
+        return static_cast<domain::OperationKind>(pending);
+    }
+};
 
 }  // namespace tesk::presentation::app

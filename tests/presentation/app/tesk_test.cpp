@@ -11,6 +11,7 @@
 
 #include "infrastructure/git_cli/git_cli.hpp"
 #include "presentation/app/actions.hpp"
+#include "support/fake_updater.hpp"
 #include "support/git_repo.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/headless/headless_platform.hpp"
@@ -81,7 +82,7 @@ protected:
             args.reader = git;
             args.runner = git;
         }
-        args.updater = std::make_shared<Updater>();
+        args.updater = std::make_shared<testing::FakeUpdater>();
         ui::WindowOptions options;
         options.title = "Tesk";
         auto opened = m_app.open_window<Tesk>(options, [&](ui::Window& window, ui::App& app) {

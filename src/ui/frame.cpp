@@ -235,7 +235,11 @@ public:
         }
         switch (a.kind) {
             case AvailableSpace::Kind::MinContent: {
-                float w = ts.truncate ? tl.shape(kEllipsis, f)->width : tl.min_content_width(n.text, f, wraps);
+                // A wrapping text breaks inside a word that does not fit, so its narrowest width
+                // is one character: a long word then wraps inside a box its parent sizes.
+                float w = ts.truncate ? tl.shape(kEllipsis, f)->width
+                          : wraps     ? tl.widest_character(n.text, f)
+                                      : tl.min_content_width(n.text, f, false);
                 if (wraps) o.wrap_width = w;
                 return {w, tl.measure(n.text, f, o).height};
             }

@@ -182,6 +182,27 @@ float TextLayouter::min_content_width(std::string_view text, const Font& font, b
     return widest;
 }
 
+float TextLayouter::widest_character(std::string_view text, const Font& font) {
+    float widest = 0;
+    std::size_t line_start = 0;
+    while (line_start <= text.size()) {
+        std::size_t nl = text.find('\n', line_start);
+        if (nl == std::string_view::npos) nl = text.size();
+        auto shaped = shape(display_text(text.substr(line_start, nl - line_start)), font);
+        const auto& glyphs = shaped->glyphs;
+        // A cluster spans every glyph of one byte index; blanks never need room of their own.
+        for (std::size_t i = 0; i < glyphs.size();) {
+            std::size_t j = i;
+            float width = 0;
+            while (j < glyphs.size() && glyphs[j].byte_index == glyphs[i].byte_index) width += glyphs[j++].advance;
+            if (shaped->text[glyphs[i].byte_index] != ' ') widest = std::max(widest, width);
+            i = j;
+        }
+        line_start = nl + 1;
+    }
+    return widest;
+}
+
 std::string TextLayouter::truncate(std::string_view text, const Font& font, float max_width) {
     std::string disp = display_text(text);
     auto full = shape(disp, font);

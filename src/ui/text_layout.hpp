@@ -72,6 +72,9 @@ public:
     Size measure(std::string_view text, const Font& font, const TextWrapOptions& options);
     // The widest unbreakable piece (a word, or the whole text without wrapping): the min-content width.
     float min_content_width(std::string_view text, const Font& font, bool wraps);
+    // The narrowest width wrapping text can take when a word may break anywhere: its widest
+    // character. What a wrapping text shrinks to inside a box its parent sizes.
+    float widest_character(std::string_view text, const Font& font);
     // `text` cut at a character boundary with "…" appended so that it fits max_width; unchanged when it fits.
     std::string truncate(std::string_view text, const Font& font, float max_width);
 

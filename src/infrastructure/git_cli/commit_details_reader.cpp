@@ -6,11 +6,13 @@
 
 namespace tesk::infrastructure::git_cli {
 
-std::vector<std::string> commit_diff_arguments(const domain::Commit& commit, const std::vector<std::string>& extra,
-                                               const std::vector<std::string>& paths) {
+namespace {
+
+std::vector<std::string> diff_arguments(std::string pathspec_mode, const domain::Commit& commit,
+                                        const std::vector<std::string>& extra, const std::vector<std::string>& paths) {
     std::vector<std::string> args;
     args.reserve(extra.size() + paths.size() + 10);
-    args.emplace_back("--literal-pathspecs");
+    args.push_back(std::move(pathspec_mode));
     if (commit.parents.empty()) {
         args.insert(args.end(), {"diff-tree", "--root", "--no-commit-id", "-r"});
     } else {
@@ -26,19 +28,47 @@ std::vector<std::string> commit_diff_arguments(const domain::Commit& commit, con
     return args;
 }
 
-Result<std::string> run_commit_diff(const std::filesystem::path& repository, const domain::Commit& commit,
-                                    const std::vector<std::string>& extra, const std::vector<std::string>& paths) {
-    auto output = git_command(repository, commit_diff_arguments(commit, extra, paths));
+Result<std::string> run_diff(const std::filesystem::path& repository, const std::vector<std::string>& args) {
+    auto output = git_command(repository, args);
     if (!output) return fail(output.error());
     if (output->status != 0) return fail(git_error_text(*output));
     return std::move(output->stdout_bytes);
 }
 
+const std::vector<std::string> kPatchArguments{"--patch", "--no-color", "--no-ext-diff", "--no-textconv"};
+
+}  // namespace
+
+std::vector<std::string> commit_diff_arguments(const domain::Commit& commit, const std::vector<std::string>& extra,
+                                               const std::vector<std::string>& paths) {
+    return diff_arguments("--literal-pathspecs", commit, extra, paths);
+}
+
+Result<std::string> run_commit_diff(const std::filesystem::path& repository, const domain::Commit& commit,
+                                    const std::vector<std::string>& extra, const std::vector<std::string>& paths) {
+    return run_diff(repository, commit_diff_arguments(commit, extra, paths));
+}
+
+std::vector<std::string> own_file_pathspecs(const domain::ChangedFile& file) {
+    std::vector<std::string> specs;
+    const auto add = [&specs](const std::string& path) {
+        specs.push_back(":(literal)" + path);
+        specs.push_back(":(exclude,literal)" + path + "/");
+    };
+    add(file.git_path());
+    if (const auto old_path = file.git_old_path()) add(*old_path);
+    return specs;
+}
+
+std::vector<std::string> file_patch_arguments(const domain::Commit& commit, const domain::ChangedFile& file) {
+    // Magic is switched on for these patterns only, whatever the environment says, and every
+    // pattern is marked literal itself.
+    return diff_arguments("--no-literal-pathspecs", commit, kPatchArguments, own_file_pathspecs(file));
+}
+
 Result<std::string> run_file_patch(const std::filesystem::path& repository, const domain::Commit& commit,
                                    const domain::ChangedFile& file) {
-    std::vector<std::string> paths{file.path};
-    if (file.old_path) paths.push_back(*file.old_path);
-    return run_commit_diff(repository, commit, {"--patch", "--no-color", "--no-ext-diff", "--no-textconv"}, paths);
+    return run_diff(repository, file_patch_arguments(commit, file));
 }
 
 Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,

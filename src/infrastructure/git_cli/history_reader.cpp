@@ -7,6 +7,7 @@
 #include "domain/history/hash_query.hpp"
 #include "domain/history/history_filter_validation.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/log_date_bounds.hpp"
 #include "infrastructure/git_cli/log_record_parser.hpp"
 
 namespace tesk::infrastructure::git_cli {
@@ -67,7 +68,10 @@ Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot
             "-z",
             "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%s",
             "--fixed-strings",
-            "--regexp-ignore-case"};
+            "--regexp-ignore-case",
+            // The rows show the names as recorded; the author filter must match those, not the
+            // identities a .mailmap rewrites them to.
+            "--no-use-mailmap"};
 
     // 4. The start of the walk.
     const WalkStart start = walk_start(snapshot, filter.reference);
@@ -89,8 +93,17 @@ Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot
     const std::string_view since = trim_filter_text(filter.since);
     const std::string_view until = trim_filter_text(filter.until);
     if (!author.empty()) args.push_back(fmt::format("--author={}", author));
-    if (!since.empty()) args.push_back(fmt::format("--since-as-filter={}T00:00:00", since));
-    if (!until.empty()) args.push_back(fmt::format("--until={}T23:59:59", until));
+    // Each bound as seconds of the local day's first or last second. Git keeps no commit before
+    // 1970, so a lower bound before it narrows nothing and an upper bound before it leaves nothing.
+    if (!since.empty()) {
+        const auto from = local_day_bound(since, false);
+        if (from && *from > 0) args.push_back(fmt::format("--since-as-filter={}", git_timestamp(*from)));
+    }
+    if (!until.empty()) {
+        const auto to = local_day_bound(until, true);
+        if (to && *to < 0) return std::optional<LogQuery>();
+        if (to) args.push_back(fmt::format("--until={}", git_timestamp(*to)));
+    }
 
     // 8. The path, always after "--".
     args.emplace_back("--");

@@ -30,7 +30,7 @@ struct LogQuery {
 
 // Everything before Git runs: the filter check, the limit check, the start of the walk and the
 // argument list. No value when the page is empty without asking Git (an unborn HEAD, an unknown
-// reference or one without a commit).
+// reference or one without a commit, an end date before 1970).
 Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
                                                 std::uint64_t limit, const domain::HistoryFilter& filter);
 

@@ -51,6 +51,12 @@ private:
     bool m_done = false;
 };
 
+// The decoded text, and Git's bytes beside it when decoding had to replace some.
+void set_path(std::string& text, std::optional<std::string>& bytes, std::string_view raw) {
+    text = domain::text::decode_utf8_lossy(raw);
+    if (!domain::text::is_valid_utf8(raw)) bytes.emplace(raw);
+}
+
 }  // namespace
 
 ChangeKind change_kind_from_status(std::string_view status) {
@@ -69,15 +75,16 @@ Result<std::vector<domain::ChangedFile>> parse_name_status(std::string_view byte
         if (fields.nothing_left()) return fail("Missing changed path");
         const ChangeKind kind = change_kind_from_status(fields.next());
         if (fields.exhausted()) return fail("Missing changed path");
-        std::string first = domain::text::decode_utf8_lossy(fields.next());
+        const std::string_view first = fields.next();
         domain::ChangedFile file;
         file.kind = kind;
         if (kind == ChangeKind::Renamed || kind == ChangeKind::Copied) {
             if (fields.exhausted()) return fail("Missing rename destination");
-            file.path = domain::text::decode_utf8_lossy(fields.next());
-            file.old_path = std::move(first);
+            set_path(file.path, file.path_bytes, fields.next());
+            file.old_path.emplace();
+            set_path(*file.old_path, file.old_path_bytes, first);
         } else {
-            file.path = std::move(first);
+            set_path(file.path, file.path_bytes, first);
         }
         files.push_back(std::move(file));
         if (fields.exhausted()) return files;

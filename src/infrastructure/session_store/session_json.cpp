@@ -73,25 +73,53 @@ void write_optional_string(std::string& out, const std::optional<std::string>& v
 
 void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
-// The shortest decimal that reads back to the same float; a whole number keeps ".0".
+// The shortest decimal that reads back to the same float, laid out as common shortest round-trip
+// formatters do: plain decimal for magnitudes from 1e-5 up to below 1e16, a whole number with ".0"
+// (100000 as "100000.0", 1200 as "1200.0"), exponent form ("1e-7", "1.5e20") only beyond that.
+// to_chars is independent of the locale.
 void write_float(std::string& out, float value) {
     std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    const std::string_view digits(buffer.data(), ec == std::errc() ? static_cast<std::size_t>(end - buffer.data()) : 0);
-    const std::size_t e = digits.find('e');
-    if (e == std::string_view::npos) {
-        out += digits;
-        if (digits.find('.') == std::string_view::npos) out += ".0";
-        return;
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    if (ec != std::errc()) return;
+    std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (text.starts_with('-')) {
+        out.push_back('-');
+        text.remove_prefix(1);
     }
-    // to_chars pads the exponent as printf does ("1e-07", "1e+20"); the shortest form has neither
-    // the plus sign nor the leading zero.
-    out += digits.substr(0, e + 1);
-    std::string_view exponent = digits.substr(e + 1);
-    if (exponent.starts_with('-')) out.push_back('-');
-    if (exponent.starts_with('-') || exponent.starts_with('+')) exponent.remove_prefix(1);
-    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
-    out += exponent;
+    // text is d[.ddd]e±xx: the significant digits and the power of ten of the first one.
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e)) {
+        if (c != '.') digits.push_back(c);
+    }
+    int exponent = 0;
+    std::string_view power = text.substr(e + 1);
+    if (power.starts_with('+')) power.remove_prefix(1);
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
+
+    const int length = static_cast<int>(digits.size());
+    const int point = exponent + 1;  // digits before the decimal point
+    if (length <= point && point <= 16) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point - length), '0');
+        out += ".0";
+    } else if (0 < point && point <= 16) {
+        out.append(digits, 0, static_cast<std::size_t>(point));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(point));
+    } else if (-5 < point && point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else {
+        out.push_back(digits.front());
+        if (length > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out += fmt::format("e{}", exponent);
+    }
 }
 
 void write_key(std::string& out, std::string_view key, bool first) {
@@ -544,12 +572,16 @@ private:
             }
             return {};
         }
-        // Too small even for a double: the nearest float is a zero of the same sign.
+        // Beyond even a double: the nearest float is a zero of the same sign for a tiny number and
+        // an infinity of the same sign for a huge one, as for those a double still holds.
+        const bool negative = number->starts_with('-');
         if (decimal_order(*number) < 0) {
-            out = number->starts_with('-') ? -0.0f : 0.0f;
-            return {};
+            out = negative ? -0.0f : 0.0f;
+        } else {
+            constexpr float kInfinity = std::numeric_limits<float>::infinity();
+            out = negative ? -kInfinity : kInfinity;
         }
-        return error("number out of range");
+        return {};
     }
 
     Result<void> read_mode(WindowMode& out) {

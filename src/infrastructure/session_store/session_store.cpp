@@ -1,6 +1,7 @@
 #include "infrastructure/session_store/session_store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,12 +16,29 @@ namespace {
 
 constexpr const char* kTooLarge = "Session file exceeds size limit";
 
+constexpr const char* kNotRegular = "Session file is not a regular file";
+
 // Reads at most `limit` bytes; nullopt (no error) when the file or a folder of its path is missing.
+// Only a regular file is read: opening does not wait (a FIFO would block the start until a writer
+// came), and anything else at the path is refused before a byte is read.
 Result<std::optional<std::string>> read_bounded(const std::filesystem::path& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Some kinds (a socket) cannot even be opened; they are told apart before trying.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return fail(kNotRegular);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return std::optional<std::string>();
         return fail(platform::os_error_text(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(platform::os_error_text(code));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(kNotRegular);
     }
     std::string bytes(limit, '\0');
     std::size_t filled = 0;

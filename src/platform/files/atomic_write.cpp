@@ -1,6 +1,7 @@
 #include "platform/files/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +33,17 @@ Result<void> FileSteps::create_directories(const std::filesystem::path& folder) 
     return {};
 }
 
-Result<bool> FileSteps::write_new_file(const std::filesystem::path& file, std::string_view bytes) const {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+std::optional<std::filesystem::perms> FileSteps::file_mode(const std::filesystem::path& file) const {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::filesystem::perms>(info.st_mode & 07777);
+}
+
+Result<bool> FileSteps::write_new_file(const std::filesystem::path& file, std::string_view bytes,
+                                       std::optional<std::filesystem::perms> mode) const {
+    // With a mode to keep, the file starts readable by its owner alone and gets that mode before
+    // a byte is written, so it is never more open than the file it replaces.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0644);
     if (fd < 0) {
         if (errno == EEXIST) return false;
         return fail(os_error_text(errno));
@@ -43,6 +53,7 @@ Result<bool> FileSteps::write_new_file(const std::filesystem::path& file, std::s
         ::unlink(file.c_str());
         return fail(os_error_text(code));
     };
+    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) return failed(errno);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -76,9 +87,10 @@ const FileSteps& system_file_steps() {
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                    const FileSteps& steps) {
     const auto folder = target.parent_path();
+    const auto mode = steps.file_mode(target);
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         const auto temp = folder / (".tmp" + random_alphanumerics(6));
-        auto created = steps.write_new_file(temp, bytes);
+        auto created = steps.write_new_file(temp, bytes, mode);
         if (!created) return fail(created.error());
         if (!*created) continue;  // the name is taken: draw another
         auto renamed = steps.rename_replacing(temp, target);

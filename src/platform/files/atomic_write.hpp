@@ -4,6 +4,7 @@
 // disk, and the temporary file is then renamed over the target.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,13 @@ public:
 
     // Creates `folder` and every missing folder above it; an existing folder is fine.
     virtual Result<void> create_directories(const std::filesystem::path& folder) const;
-    // Creates `file`, which must not exist yet, writes `bytes` into it and flushes it to the disk.
-    // The value is false (and nothing is created) when the name is taken.
-    virtual Result<bool> write_new_file(const std::filesystem::path& file, std::string_view bytes) const;
+    // The permission bits of `file`; none when there is no such file.
+    virtual std::optional<std::filesystem::perms> file_mode(const std::filesystem::path& file) const;
+    // Creates `file`, which must not exist yet, with the permission bits `mode` (exactly, whatever
+    // the umask says) or else the usual 0644 less the umask, writes `bytes` into it and flushes it
+    // to the disk. The value is false (and nothing is created) when the name is taken.
+    virtual Result<bool> write_new_file(const std::filesystem::path& file, std::string_view bytes,
+                                        std::optional<std::filesystem::perms> mode) const;
     // Renames `from` to `to`, replacing an existing `to`.
     virtual Result<void> rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) const;
     // Removes a file; a missing file is no error and failures are ignored (clean-up only).
@@ -31,7 +36,8 @@ public:
 // The real file system.
 const FileSteps& system_file_steps();
 
-// Writes `bytes` to `target` atomically. The target's folder must exist. On failure the target is
+// Writes `bytes` to `target` atomically. The target's folder must exist. A target that exists keeps
+// its permission bits (a file only its owner may read stays so). On failure the target is
 // unchanged and no temporary file is left; the error is the operating system's text.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                    const FileSteps& steps = system_file_steps());

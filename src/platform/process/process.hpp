@@ -71,6 +71,28 @@ void kill_process(const SpawnedProcess& process);
 // running after `grace_ms`. Reaps it either way.
 void terminate_process(const SpawnedProcess& process, int grace_ms);
 
+// Ending the runs still going when the program quits ---------------------------------------------
+//
+// Every run of run_process and run_process_streaming starts its program as the leader of a process
+// group of its own, so that it can be ended together with whatever it started itself. The runs
+// started on a thread while a `ProcessesFinishAtQuit` lives on it are writes that must not be cut
+// short; every other run is a read that may be ended.
+
+// Marks the runs started on this thread during its lifetime as ones that quitting waits for.
+class ProcessesFinishAtQuit {
+public:
+    ProcessesFinishAtQuit();
+    ~ProcessesFinishAtQuit();
+    ProcessesFinishAtQuit(const ProcessesFinishAtQuit&) = delete;
+    ProcessesFinishAtQuit& operator=(const ProcessesFinishAtQuit&) = delete;
+};
+
+// For the end of the program: from now on no run starts (each fails with "The program is
+// quitting"); the running reads are asked to end (SIGTERM to their process groups) and, after
+// `grace_ms` at most, ended forcibly; then the call waits for the running writes to finish. Later
+// calls do the same for whatever is left.
+void end_running_processes(int grace_ms);
+
 // Resolves a bare program name against a PATH value; empty when it is not found.
 std::optional<std::filesystem::path> find_on_path(const std::string& program, const std::string& path_value);
 

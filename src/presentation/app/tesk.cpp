@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "presentation/app/actions.hpp"
 #include "presentation/app/display_name.hpp"
@@ -137,7 +136,7 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     return entity;
 }
 
-void Tesk::sync_session() {
+void Tesk::sync_session(SessionSave mode) {
     if (!session) return;
     domain::SessionState& state = session->state;
     if (snapshot) {
@@ -150,9 +149,9 @@ void Tesk::sync_session() {
     state.theme = std::string(theme.name);
     state.sidebar_visible = sidebar_visible;
     state.filters_visible = filters_visible;
-    if (auto saved = session->store->save_session(state); !saved) {
-        std::cerr << fmt::format("Could not save Tesk session: {}\n", saved.error()) << std::flush;
-    }
+    if (!m_session_writer) m_session_writer = std::make_unique<SessionWriter>(*session->store);
+    m_session_writer->save(state);
+    if (mode == SessionSave::Wait) m_session_writer->flush();
 }
 
 void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit,
@@ -266,42 +265,6 @@ void Tesk::refresh_repository(ui::App& app) {
     load_repository(app, snapshot->root, history_limit, applied_filter);
 }
 
-void Tesk::select_commit(ui::App& app, const std::string& id) {
-    if (!history_page || !snapshot) return;
-    const auto& commits = (*history_page)->commits;
-    const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
-    if (found == commits.end()) return;
-    ++details_generation;
-    commit_details = DetailsNotLoaded{};
-    clear_details();
-    selected_commit = id;
-    sync_session();
-
-    const std::uint64_t stamp = details_generation;
-    app.spawn_for(
-        m_self,
-        [reader = reader, root = snapshot->root, commit = *found]() { return reader->read_commit_details(root, commit); },
-        [stamp](Tesk& view, Result<domain::CommitDetails> result, ui::App&) {
-            if (view.details_generation != stamp) return;
-            if (result) {
-                view.commit_details = std::move(*result);
-            } else {
-                view.commit_details = DetailsFailed{result.error()};
-            }
-            view.notify();
-        });
-    notify();
-}
-
-void Tesk::clear_details() {
-    ++diff_generation;
-    selected_file.reset();
-    compare_title.reset();
-    split_diff.reset();
-    diff_content = DiffEmpty{};
-    diff_list_state = ui::ScrollHandle();
-}
-
 void Tesk::clear_selection() {
     selected_commit.reset();
     ++details_generation;
@@ -340,7 +303,11 @@ bool Tesk::on_main_window_close(ui::Window& window) {
     return true;
 }
 
-void Tesk::on_app_quit() { sync_session(); }
+void Tesk::on_app_quit() {
+    sync_session(SessionSave::Background);
+    // The quit hook returns only once the last save is on disk.
+    if (m_session_writer) m_session_writer->flush();
+}
 
 void Tesk::on_window_bounds_changed(ui::Window& window) {
     if (session && placement_recordable(window)) session->state.window = placement_of(window);

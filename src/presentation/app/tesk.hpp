@@ -19,6 +19,7 @@
 #include "infrastructure/git_cli/repository_reader.hpp"
 #include "infrastructure/history_service/history_service.hpp"
 #include "presentation/app/session_slot.hpp"
+#include "presentation/app/session_writer.hpp"
 #include "presentation/app/updater.hpp"
 #include "presentation/app/view_state.hpp"
 #include "presentation/menu/menu_model.hpp"
@@ -58,7 +59,9 @@ public:
     ui::Element render(ui::Window& window, ui::App& app);
 
     // Copies the persisted view state into the session and saves it (nothing without a session).
-    void sync_session();
+    // A save in the background returns at once; the quit hook waits for it.
+    enum class SessionSave : unsigned char { Wait, Background };
+    void sync_session(SessionSave mode = SessionSave::Wait);
     void notify() const { m_self.notify(); }
     ui::WeakEntity<Tesk> weak_self() const { return m_self; }
 
@@ -71,9 +74,43 @@ public:
     void apply_chosen_folder(ui::App& app, const ui::PromptResult& answer);
     void refresh_repository(ui::App& app);
 
-    // Selection
+    // Selection and diff loading
+    void on_commit_row_click(ui::Window& window, ui::App& app, const std::string& id);
     void select_commit(ui::App& app, const std::string& id);
+    void open_file_diff(ui::App& app, const domain::ChangedFile& file);
     void clear_details();
+    void apply_commit_details(std::uint64_t stamp, Result<domain::CommitDetails> result);
+    void apply_file_diff(std::uint64_t stamp, Result<std::vector<domain::DiffLine>> result);
+    // The loaded commit whose id is `selected_commit` and its index, counted only while the index
+    // is below the graph rows; kept with the loaded list instead of searched for every frame.
+    struct SelectedCommit {
+        const domain::Commit* commit = nullptr;
+        std::size_t index = 0;
+    };
+    std::optional<SelectedCommit> selected_loaded_commit() const;
+
+    // Changed files and the diff pane
+    void on_changed_file_click(ui::App& app, const domain::ChangedFile& file);
+    void on_open_split_click(ui::Window& window, ui::App& app);
+    void on_close_diff_click();
+    // The index of the longest patch line (by bytes, the last of equals), measured once per patch.
+    std::optional<std::size_t> widest_diff_line() const;
+
+    // Side-by-side diff view
+    void build_split_diff_state();
+    // The index of the selected file among the loaded files, and their number.
+    struct FilePosition {
+        std::size_t index = 0;
+        std::size_t count = 0;
+    };
+    std::optional<FilePosition> selected_file_position() const;
+    void step_file(ui::App& app, bool forward);
+    // True when the view used the key (it then stops propagating).
+    bool split_diff_key(ui::Window& window, ui::App& app, const ui::KeyDownEvent& event);
+    void on_previous_change();
+    void on_next_change();
+    void on_previous_file(ui::App& app);
+    void on_next_file(ui::App& app);
 
     // Context menus of Git operations and their confirmation.
     void open_commit_menu(ui::Window& window, ui::App& app, const std::string& id, ui::Point position);
@@ -243,10 +280,29 @@ public:
 private:
     void clear_selection();
 
+    void step_change(bool forward);
+
     ui::WeakEntity<Tesk> m_self;
     // What the constructor chose to load; taken by `create` once the view exists.
     std::optional<std::filesystem::path> m_initial_target;
     domain::HistoryFilter m_initial_filter;
+    // Where the selected commit sits in the loaded list, for the page and id it was found for.
+    struct SelectionIndex {
+        std::weak_ptr<const domain::HistoryPage> page;  // weak: a new list never takes an old one's place
+        std::string id;
+        std::optional<std::size_t> index;
+    };
+    mutable SelectionIndex m_selection_index;
+    // The longest line of the patch shown, for the content and generation it was measured for.
+    struct WidestLine {
+        std::uint64_t generation = 0;
+        const domain::DiffLine* data = nullptr;
+        std::size_t size = 0;
+        std::optional<std::size_t> index;
+    };
+    mutable WidestLine m_widest_line;
+    // Declared last so that it finishes its last save while the session store still exists.
+    std::unique_ptr<SessionWriter> m_session_writer;
 };
 
 }  // namespace tesk::presentation::app

@@ -11,9 +11,11 @@
 #include "domain/diff/diff_line.hpp"
 #include "domain/operations/operation_kind.hpp"
 #include "domain/repository/snapshot.hpp"
+#include "domain/split_diff/split_diff.hpp"
 #include "domain/update/updater.hpp"
 #include "ui/executor.hpp"
 #include "ui/geometry.hpp"
+#include "ui/scroll.hpp"
 
 namespace tesk::presentation::app {
 
@@ -70,11 +72,17 @@ struct UsageState {
 // The self-update state, shared with the back-end.
 using UpdateState = domain::UpdateState;
 
+// The side-by-side view of the open patch, present while the view is open.
+struct SplitDiffState {
+    domain::SplitDiff split;
+    ui::ScrollHandle scroll_handle;   // of the "side-by-side" list; new with every build
+    std::uint64_t current_change = 0;  // index into split.change_starts
+    std::uint64_t column_offset = 0;   // characters hidden at the start of every cell's text
+};
+
 // The state of the overlays and views that are drawn over or beside the history; each is present
 // only while it is open and gains its fields with its own feature.
 struct SearchPalette {};
-struct SplitDiffState {};
-
 // `ContextMenu::pending` while no kind waits for confirmation.
 inline constexpr std::uint8_t kNoPendingKind = 255;
 

@@ -1,10 +1,14 @@
 #include "presentation/app/tesk.hpp"
+#include "presentation/details/details_panel.hpp"
 
 namespace tesk::presentation::app {
 
-// The details of the selected commit at the right of the main row; filled in with the panel.
-ui::Element Tesk::render_commit_details(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& /*colors*/) {
-    return ui::div().flex_col().flex_shrink_0();
+ui::Element Tesk::render_commit_details(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
+    const std::optional<SelectedCommit> selected = selected_loaded_commit();
+    const details::DetailsPanelInput input{colors, selected ? selected->commit : nullptr,
+                                           selected ? &graph.rows[selected->index] : nullptr, commit_details,
+                                           selected_file};
+    return details::commit_details_panel(input, m_self);
 }
 
 }  // namespace tesk::presentation::app

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -112,12 +114,87 @@ TEST(ReadCommitDetails, KindsOfChangeAgainstTheParent) {
     EXPECT_EQ(details->files, expected);
 }
 
-TEST(ReadCommitDetails, FileNameBytesThatAreNotUtf8AreReplaced) {
+TEST(ReadCommitDetails, FileNameBytesThatAreNotUtf8AreReplacedAndKept) {
     testing::GitRepo repo;
     repo.commit("Latin-1 name", {{"caf\xE9.txt", "x\n"}});
     auto details = read_commit_details(repo.root(), commit_of(repo, "HEAD"));
     ASSERT_TRUE(details) << details.error();
-    EXPECT_EQ(details->files, std::vector<ChangedFile>{file("caf\xEF\xBF\xBD.txt", ChangeKind::Added)});
+    ChangedFile expected = file("caf\xEF\xBF\xBD.txt", ChangeKind::Added);
+    expected.path_bytes = "caf\xE9.txt";
+    EXPECT_EQ(details->files, std::vector<ChangedFile>{expected});
+}
+
+// The patch is asked for by the bytes Git wrote, not by the decoded text, which names no file.
+TEST(ReadFilePatch, PathsThatAreNotUtf8) {
+    testing::GitRepo repo;
+    repo.commit("Base", {{"caf\xE9.txt", "one\n"}, {"old \xFF.txt", "a\nb\nc\nd\ne\n"}});
+    repo.remove("old \xFF.txt");
+    repo.commit("Edit", {{"caf\xE9.txt", "two\n"}, {"new \xFE.txt", "a\nb\nc\nd\nE\n"}});
+    const Commit commit = commit_of(repo, "HEAD");
+    auto details = read_commit_details(repo.root(), commit);
+    ASSERT_TRUE(details) << details.error();
+    ASSERT_EQ(details->files.size(), 2u);
+    const ChangedFile& edited = details->files[0];
+    const ChangedFile& renamed = details->files[1];
+    EXPECT_EQ(edited.path, "caf\xEF\xBF\xBD.txt");
+    EXPECT_EQ(edited.git_path(), "caf\xE9.txt");
+    ASSERT_EQ(renamed.kind, ChangeKind::Renamed);
+    EXPECT_EQ(renamed.git_path(), "new \xFE.txt");
+    EXPECT_EQ(renamed.git_old_path(), std::optional<std::string>("old \xFF.txt"));
+
+    auto edited_patch = read_file_patch(repo.root(), commit, edited);
+    ASSERT_TRUE(edited_patch) << edited_patch.error();
+    EXPECT_TRUE(has_line(*edited_patch, "-one", DiffLineKind::Removed));
+    EXPECT_TRUE(has_line(*edited_patch, "+two", DiffLineKind::Added));
+
+    auto renamed_patch = read_file_patch(repo.root(), commit, renamed);
+    ASSERT_TRUE(renamed_patch) << renamed_patch.error();
+    EXPECT_TRUE(has_line(*renamed_patch, "+E", DiffLineKind::Added));
+    EXPECT_FALSE(has_line(*renamed_patch, "+two", DiffLineKind::Added));
+}
+
+// A path also names the folder below it: the file "a" deleted and "a/b" added in one commit must
+// not give "a" the section of "a/b", nor the other way round after a folder became a file.
+TEST(ReadFilePatch, HoldsOnlyTheFilesOwnSections) {
+    testing::GitRepo repo;
+    repo.commit("Base", {{"a", "file a\n"}, {"c/d", "file c/d\n"}});
+    repo.remove("a");
+    std::filesystem::remove_all(repo.root() / "c");
+    repo.commit("Swap", {{"a/b", "file a/b\n"}, {"c", "file c\n"}});
+    const Commit commit = commit_of(repo, "HEAD");
+    auto details = read_commit_details(repo.root(), commit);
+    ASSERT_TRUE(details) << details.error();
+    const std::vector<ChangedFile> expected{file("a", ChangeKind::Deleted), file("a/b", ChangeKind::Added),
+                                            file("c", ChangeKind::Added), file("c/d", ChangeKind::Deleted)};
+    ASSERT_EQ(details->files, expected);
+
+    const std::pair<std::string, std::string> own_line[] = {
+        {"a", "-file a"}, {"a/b", "+file a/b"}, {"c", "+file c"}, {"c/d", "-file c/d"}};
+    for (const auto& [path, line] : own_line) {
+        SCOPED_TRACE(path);
+        const auto listed = std::find_if(details->files.begin(), details->files.end(),
+                                         [&](const ChangedFile& f) { return f.path == path; });
+        auto patch = read_file_patch(repo.root(), commit, *listed);
+        ASSERT_TRUE(patch) << patch.error();
+        std::vector<std::string> headers;
+        for (const DiffLine& l : *patch) {
+            if (l.text.starts_with("diff --git ")) headers.push_back(l.text);
+        }
+        EXPECT_EQ(headers, std::vector<std::string>{fmt::format("diff --git a/{0} b/{0}", path)});
+        EXPECT_EQ(std::count_if(patch->begin(), patch->end(),
+                                [](const DiffLine& l) { return l.kind == DiffLineKind::Added ||
+                                                               l.kind == DiffLineKind::Removed; }),
+                  1);
+        EXPECT_TRUE(std::any_of(patch->begin(), patch->end(), [&](const DiffLine& l) { return l.text == line; }));
+    }
+
+    // The same in a root commit, which diff-tree compares with the empty tree.
+    testing::GitRepo root_repo;
+    root_repo.commit("Root", {{"x", "file x\n"}, {"xy/z", "file xy/z\n"}});
+    auto root_patch = read_file_patch(root_repo.root(), commit_of(root_repo, "HEAD"), file("x", ChangeKind::Added));
+    ASSERT_TRUE(root_patch) << root_patch.error();
+    EXPECT_TRUE(has_line(*root_patch, "+file x", DiffLineKind::Added));
+    EXPECT_FALSE(has_line(*root_patch, "+file xy/z", DiffLineKind::Added));
 }
 
 TEST(ReadCommitDetails, MergeShowsOnlyWhatItBroughtOntoItsFirstParent) {
@@ -192,6 +269,23 @@ TEST(ReadFilePatch, PathsAreLiteralNotPatterns) {
     ASSERT_TRUE(magic) << magic.error();
     EXPECT_TRUE(has_line(*magic, "+B", DiffLineKind::Added));
     EXPECT_FALSE(has_line(*magic, "+BB", DiffLineKind::Added));
+}
+
+// The patterns carry their own magic, so the user's pathspec variables change nothing.
+TEST(ReadFilePatch, PatternsKeepTheirMeaningWhateverTheEnvironmentSays) {
+    testing::GitRepo repo;
+    repo.commit("Base", {{"*", "star\n"}, {"a", "a\n"}});
+    repo.commit("Edit", {{"*", "STAR\n"}, {"a", "A\n"}});
+    const Commit commit = commit_of(repo, "HEAD");
+    for (const char* variable : {"GIT_LITERAL_PATHSPECS", "GIT_GLOB_PATHSPECS", "GIT_NOGLOB_PATHSPECS"}) {
+        SCOPED_TRACE(variable);
+        ::setenv(variable, "1", 1);
+        auto star = read_file_patch(repo.root(), commit, file("*", ChangeKind::Modified));
+        ::unsetenv(variable);
+        ASSERT_TRUE(star) << star.error();
+        EXPECT_TRUE(has_line(*star, "+STAR", DiffLineKind::Added));
+        EXPECT_FALSE(has_line(*star, "+A", DiffLineKind::Added));
+    }
 }
 
 TEST(ReadFilePatch, RootCommitPatchOfANewFile) {
@@ -323,16 +417,17 @@ TEST(CommitDiffCommands, ExactCommandLines) {
 
     auto patch = read_file_patch(dir, child, file("new", ChangeKind::Renamed, "old"));
     ASSERT_FALSE(patch);
-    EXPECT_EQ(patch.error(), joined(dir, {"--literal-pathspecs", "diff", "-M", "--no-ext-diff", "--no-textconv",
+    EXPECT_EQ(patch.error(), joined(dir, {"--no-literal-pathspecs", "diff", "-M", "--no-ext-diff", "--no-textconv",
                                           "--patch", "--no-color", "--no-ext-diff", "--no-textconv", "p1", "c1", "--",
-                                          "new", "old"}));
+                                          ":(literal)new", ":(exclude,literal)new/", ":(literal)old",
+                                          ":(exclude,literal)old/"}));
 
     auto root_patch = read_file_patch(dir, root, file("a", ChangeKind::Added));
     ASSERT_FALSE(root_patch);
     EXPECT_EQ(root_patch.error(),
-              joined(dir, {"--literal-pathspecs", "diff-tree", "--root", "--no-commit-id", "-r", "-M", "--no-ext-diff",
-                           "--no-textconv", "--patch", "--no-color", "--no-ext-diff", "--no-textconv", "r1", "--",
-                           "a"}));
+              joined(dir, {"--no-literal-pathspecs", "diff-tree", "--root", "--no-commit-id", "-r", "-M",
+                           "--no-ext-diff", "--no-textconv", "--patch", "--no-color", "--no-ext-diff", "--no-textconv",
+                           "r1", "--", ":(literal)a", ":(exclude,literal)a/"}));
 }
 
 TEST(CommitDiffCommands, MessageCommandLine) {

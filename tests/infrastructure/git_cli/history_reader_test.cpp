@@ -30,7 +30,8 @@ const std::string kBadHash = "Hash must contain 4\xE2\x80\x93" "64 hexadecimal c
 
 const Args kFixed{"--literal-pathspecs", "log", "--topo-order", "--no-show-signature", "--no-notes",
                   "--no-decorate", "--no-color", "--encoding=UTF-8", "-z",
-                  "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%s", "--fixed-strings", "--regexp-ignore-case"};
+                  "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%s", "--fixed-strings", "--regexp-ignore-case",
+                  "--no-use-mailmap"};
 
 Args fixed_then(const Args& rest) {
     Args all = kFixed;
@@ -89,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"EightHexDigits", F().query("0123abcd"), 10, {"--all", "--"}, "0123abcd"},
         QueryCase{"SixtyFourHexDigits", F().query(std::string(64, 'F')), 0, {"--all", "--"}, std::string(64, 'f')},
         QueryCase{"Dates", F().since(" 2024-01-02 ").until("2024-02-03"), 0,
-                  {"--all", "--max-count=1001", "--since-as-filter=2024-01-02T00:00:00",
-                   "--until=2024-02-03T23:59:59", "--"},
+                  {"--all", "--max-count=1001", "--since-as-filter=@1704153600 +0000", "--until=@1707004799 +0000", "--"},
                   std::nullopt},
         QueryCase{"PathWithSpacesAround", F().path("  src/a file.txt \t"), 0,
                   {"--all", "--max-count=1001", "--", "src/a file.txt"}, std::nullopt},
@@ -98,9 +98,64 @@ INSTANTIATE_TEST_SUITE_P(
                   F().reference("HEAD").query("x").author("a").since("2024-01-01").until("2024-01-01").path("p"),
                   1,
                   {kHead, "--max-count=1001", "--skip=1", "--grep=x", "--author=a",
-                   "--since-as-filter=2024-01-01T00:00:00", "--until=2024-01-01T23:59:59", "--", "p"},
+                   "--since-as-filter=@1704067200 +0000", "--until=@1704153599 +0000", "--", "p"},
                   std::nullopt}),
     [](const ::testing::TestParamInfo<QueryCase>& p) { return std::string(p.param.name); });
+
+// Sets the process's time zone for one scope; the test environment's own zone is UTC.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+};
+
+// Days far from today reach Git as seconds with a zone, which it reads alike for every year; a
+// lower bound before 1970 is left out, an upper bound before 1970 leaves nothing to ask Git.
+TEST(BuildLogQuery, DateBoundsAreSecondsOfTheLocalDay) {
+    struct Case {
+        const char* zone;
+        const char* since;
+        const char* until;
+        std::optional<Args> dates;  // what stands between the paging arguments and "--"
+    };
+    const Case cases[] = {
+        {"UTC", "1900-01-01", "", Args{}},
+        {"UTC", "1969-12-31", "", Args{}},
+        {"UTC", "1970-01-02", "", Args{"--since-as-filter=@86400 +0000"}},
+        {"UTC", "2100-01-01", "2100-01-01", Args{"--since-as-filter=@4102444800 +0000", "--until=@4102531199 +0000"}},
+        {"UTC", "", "9999-12-31", Args{"--until=@253402300799 +0000"}},
+        {"UTC", "", "1970-01-01", Args{"--until=@86399 +0000"}},
+        {"UTC", "1900-01-01", "1969-12-31", std::nullopt},
+        // Five hours behind UTC: the last second of 1969-12-31 there is already in 1970.
+        {"EST5", "1969-12-31", "1969-12-31", Args{"--until=@17999 +0000"}},
+        {"EST5", "2024-01-02", "", Args{"--since-as-filter=@1704171600 +0000"}},
+        {"JST-9", "", "1969-12-31", std::nullopt},
+        {"JST-9", "", "1970-01-01", Args{"--until=@53999 +0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} since {} until {}", c.zone, c.since, c.until));
+        const ScopedTimeZone zone(c.zone);
+        const auto query = build_log_query(hand_made_snapshot(), 0, 1000, F().since(c.since).until(c.until));
+        ASSERT_TRUE(query) << query.error();
+        if (!c.dates) {
+            EXPECT_FALSE(query->has_value());
+            continue;
+        }
+        ASSERT_TRUE(query->has_value());
+        Args expected{"--all", "--max-count=1001"};
+        expected.insert(expected.end(), c.dates->begin(), c.dates->end());
+        expected.emplace_back("--");
+        EXPECT_EQ((*query)->arguments, fixed_then(expected));
+    }
+}
 
 TEST(BuildLogQuery, NoGitWhenTheStartHasNoCommit) {
     auto unborn = hand_made_snapshot();
@@ -129,7 +184,7 @@ TEST(BuildLogQuery, FilterIsCheckedBeforeTheLimit) {
 
     const auto largest = build_log_query(hand_made_snapshot(), 0, kMax - 1, HistoryFilter{});
     ASSERT_TRUE(largest) << largest.error();
-    EXPECT_EQ((*largest)->arguments[13], fmt::format("--max-count={}", kMax));
+    EXPECT_EQ((*largest)->arguments[kFixed.size() + 1], fmt::format("--max-count={}", kMax));
 }
 
 std::string synthetic_log(std::size_t count, char first_digit = '0') {
@@ -349,6 +404,62 @@ TEST_F(HistoryFixture, Filters) {
         std::vector<std::string> expected;
         for (const auto member : c.expected) expected.push_back(this->*member);
         EXPECT_EQ(ids(c.filter), expected) << c.name;
+    }
+}
+
+// The rows show the author as recorded; a .mailmap that rewrites it must not hide those commits
+// from an author filter for the name the user sees.
+TEST_F(HistoryFixture, AuthorFilterMatchesTheRecordedName) {
+    repo.write(".mailmap", "Robert Stone <robert@example.com> Bob Stone <bob@example.com>\n");
+    EXPECT_EQ(ids(F().author("Bob Stone")), std::vector<std::string>{m_third});
+    EXPECT_EQ(ids(F().author("bob@example.com")), std::vector<std::string>{m_third});
+    EXPECT_EQ(ids(F().author("Robert")), std::vector<std::string>{});
+    const auto page = read_filtered_first_page(m_snapshot, 10, F().author("Bob"));
+    ASSERT_TRUE(page) << page.error();
+    ASSERT_EQ(page->commits.size(), 1u);
+    EXPECT_EQ(page->commits.front().author_name, "Bob Stone");
+}
+
+// Commits of 1970, of 2024 and of 2150, filtered by days that Git's own date parsing misreads.
+TEST(ReadHistoryPage, DateFiltersFarFromToday) {
+    testing::GitRepo repo;
+    const auto commit_at = [&](const std::string& stamp, const std::string& message) {
+        repo.write(message + ".txt", message);
+        repo.git({"add", "-A"});
+        repo.git_with_env({"commit", "-q", "-m", message},
+                          {{"GIT_AUTHOR_DATE", stamp}, {"GIT_COMMITTER_DATE", stamp}});
+        return repo.head();
+    };
+    const auto early = commit_at("@100000 +0000", "early");        // 1970-01-02
+    const auto recent = commit_at("@1704153600 +0000", "recent");  // 2024-01-02
+    const auto future = commit_at("@5700000000 +0000", "future");  // 2150-08-17
+    auto snapshot = read_repository(repo.root());
+    ASSERT_TRUE(snapshot) << snapshot.error();
+
+    struct Case {
+        const char* since;
+        const char* until;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"1900-01-01", "", {future, recent, early}},
+        {"1969-12-31", "", {future, recent, early}},
+        {"1969-12-31", "2024-12-31", {recent, early}},
+        {"", "1969-12-31", {}},
+        {"1970-01-02", "1970-01-02", {early}},
+        {"2100-01-01", "", {future}},
+        {"", "2100-01-01", {recent, early}},
+        {"", "2150-01-01", {recent, early}},
+        {"", "9999-12-31", {future, recent, early}},
+        {"9999-12-31", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("since {} until {}", c.since, c.until));
+        const auto page = read_filtered_first_page(*snapshot, 100, F().since(c.since).until(c.until));
+        ASSERT_TRUE(page) << page.error();
+        std::vector<std::string> got;
+        for (const auto& commit : page->commits) got.push_back(commit.id);
+        EXPECT_EQ(got, c.expected);
     }
 }
 

@@ -79,6 +79,11 @@ TEST(WriteSessionJson, FloatsInShortestFormThatReadsBack) {
         {1200.0f, "1200.0"}, {0.0f, "0.0"},       {-0.0f, "-0.0"}, {0.1f, "0.1"},
         {-3.5f, "-3.5"},     {16777216.0f, "16777216.0"}, {1e-7f, "1e-7"},
         {-2.5e-12f, "-2.5e-12"}, {1e20f, "1e20"},  {std::numeric_limits<float>::max(), "3.4028235e38"},
+        // Whole numbers below 1e16 in plain decimal, exponent form only beyond plain decimal's reach.
+        {100000.0f, "100000.0"}, {-2000000.0f, "-2000000.0"}, {1e15f, "1000000000000000.0"},
+        {1e16f, "1e16"}, {1.5e17f, "1.5e17"}, {123456.5f, "123456.5"}, {0.00001f, "0.00001"},
+        {0.000123f, "0.000123"}, {1e-6f, "1e-6"}, {1.25e-6f, "1.25e-6"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"}, {std::numeric_limits<float>::min(), "1.1754944e-38"},
     };
     for (const auto& [value, written] : cases) {
         SessionState state;
@@ -183,6 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
                      s.window = WindowPlacement{std::numeric_limits<float>::infinity(),
                                                 -std::numeric_limits<float>::infinity(), 0, 0, WindowMode::Windowed};
                  })},
+        ReadCase{"NumberBeyondEveryDoubleIsInfinite",
+                 R"({"window":{"x":1e400,"y":-1e999,"width":1)" + std::string(400, '0') + R"(e-5,"height":0,)"
+                 R"("mode":"windowed"}})",
+                 with([](auto& s) {
+                     constexpr float kInf = std::numeric_limits<float>::infinity();
+                     s.window = WindowPlacement{kInf, -kInf, kInf, 0, WindowMode::Windowed};
+                 })},
         ReadCase{"TinyNumberIsZero", R"({"window":{"x":1e-60,"y":0,"width":0,"height":0,"mode":"windowed"}})",
                  with([](auto& s) { s.window = WindowPlacement{0, 0, 0, 0, WindowMode::Windowed}; })},
         ReadCase{"NumberBelowEveryDoubleIsZero",
@@ -277,9 +289,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LeadingZero", R"({"window":[01,2,3,4,"windowed"]})", "expected `,` or `]`"},
         RefusedCase{"BareDot", R"({"window":[1.,2,3,4,"windowed"]})", "invalid number"},
         RefusedCase{"Infinity", R"({"window":[Infinity,2,3,4,"windowed"]})", "expected f32"},
-        RefusedCase{"HugeExponent", R"({"window":[1e999,2,3,4,"windowed"]})", "number out of range"},
-        RefusedCase{"HugeWithNegativeExponent", R"({"window":[1)" + std::string(400, '0') + R"(e-5,2,3,4,"windowed"]})",
-                    "number out of range"},
         RefusedCase{"SingleQuotes", "{'theme':null}", "key must be a string"},
         RefusedCase{"MissingColon", R"({"theme" null})", "expected `:`"},
         RefusedCase{"TrailingCommaInObject", R"({"theme":null,})", "key must be a string"},

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <locale>
 #include <sstream>
 
+#include "support/decimal_comma_locale.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::infrastructure::session_store {
@@ -160,6 +170,89 @@ TEST_F(SessionStoreTest, FolderInTheWayIsAnOsError) {
     const auto saved = SessionFile(m_path).save_session(domain::SessionState{});
     ASSERT_FALSE(saved);
     EXPECT_FALSE(saved.error().empty());
+}
+
+// Something at the session path that is no regular file must not stall the start (a FIFO would
+// wait for a writer for ever); it is a load error, and nothing is read from it.
+TEST_F(SessionStoreTest, WhatIsNoRegularFileIsALoadErrorWithoutBlocking) {
+    fs::create_directories(m_path.parent_path());
+    const std::function<void()> makers[] = {
+        [&] { ASSERT_EQ(::mkfifo(m_path.c_str(), 0600), 0) << std::strerror(errno); },
+        [&] { fs::create_directory(m_path); },
+        [&] { fs::create_symlink("/dev/null", m_path); },
+        [&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(m_path.native().size(), sizeof address.sun_path);
+            std::memcpy(address.sun_path, m_path.c_str(), m_path.native().size());
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+                << std::strerror(errno);
+            ::close(fd);
+        },
+    };
+    for (const auto& make : makers) {
+        fs::remove_all(m_path);
+        make();
+        SCOPED_TRACE(static_cast<int>(fs::symlink_status(m_path).type()));
+        const auto loaded = SessionFile(m_path).load_session();
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error(), "Session file is not a regular file");
+    }
+    // A link to a regular file is read through.
+    fs::remove_all(m_path);
+    write_file(m_path.parent_path() / "real.json", R"({"theme":"Nord Dark"})");
+    fs::create_symlink("real.json", m_path);
+    const auto linked = SessionFile(m_path).load_session();
+    ASSERT_TRUE(linked) << linked.error();
+    EXPECT_EQ(linked->theme, std::optional<std::string>("Nord Dark"));
+}
+
+// A session file that only its owner may read stays so after the next save.
+TEST_F(SessionStoreTest, SavingKeepsTheModeOfTheFileItReplaces) {
+    const SessionFile file(m_path);
+    ASSERT_TRUE(file.save_session(domain::SessionState{}));
+    fs::permissions(m_path, fs::perms(0600));
+    domain::SessionState state;
+    state.repository = fs::path("/private/repo");
+    ASSERT_TRUE(file.save_session(state));
+    EXPECT_EQ(fs::status(m_path).permissions(), fs::perms(0600));
+    const auto loaded = file.load_session();
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->repository, state.repository);
+}
+
+// Numbers in the file never follow a locale's decimal comma: the bytes written under a German
+// locale are the bytes written under the C locale, and they read back the same.
+TEST_F(SessionStoreTest, FileIsTheSameByteForByteUnderADecimalCommaLocale) {
+    std::string why;
+    const auto german = testing::decimal_comma_locale(&why);
+    if (!german) GTEST_SKIP() << why;
+    domain::SessionState state;
+    state.repository = fs::path("/work/repo");
+    state.filter.since = "2024-01-01";
+    state.window = domain::WindowPlacement{-1920.5f, 0.25f, 100000.0f, 1e-7f, domain::WindowMode::Windowed};
+    const SessionFile file(m_path);
+
+    ASSERT_TRUE(file.save_session(state));
+    const std::string in_c = read_file(m_path);
+
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, german->c_str()), nullptr);
+    std::locale::global(std::locale(german->c_str()));
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    const auto saved = file.save_session(state);
+    const std::string in_german = read_file(m_path);
+    const auto loaded = file.load_session();
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, before.c_str());
+
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(in_german, in_c);
+    EXPECT_NE(in_c.find(R"("x":-1920.5,"y":0.25,"width":100000.0,"height":1e-7,)"), std::string::npos) << in_c;
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(*loaded, state);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
@@ -31,10 +33,11 @@ public:
     enum class Step { Write, Rename };
     explicit FailingSteps(Step step) : m_step(step) {}
 
-    Result<bool> write_new_file(const std::filesystem::path& file, std::string_view bytes) const override {
+    Result<bool> write_new_file(const std::filesystem::path& file, std::string_view bytes,
+                                std::optional<std::filesystem::perms> mode) const override {
         m_temp = file;
         if (m_step == Step::Write) return fail("No space left on device");
-        return FileSteps::write_new_file(file, bytes);
+        return FileSteps::write_new_file(file, bytes, mode);
     }
     Result<void> rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) const override {
         if (m_step == Step::Rename) return fail("Permission denied");
@@ -49,10 +52,11 @@ private:
 // Reports every name but the last as taken, to show that a new name is drawn.
 class CollidingSteps : public FileSteps {
 public:
-    Result<bool> write_new_file(const std::filesystem::path& file, std::string_view bytes) const override {
+    Result<bool> write_new_file(const std::filesystem::path& file, std::string_view bytes,
+                                std::optional<std::filesystem::perms> mode) const override {
         tried.push_back(file.filename());
         if (tried.size() < 3) return false;
-        return FileSteps::write_new_file(file, bytes);
+        return FileSteps::write_new_file(file, bytes, mode);
     }
     mutable std::vector<std::string> tried;
 };
@@ -64,6 +68,26 @@ TEST(AtomicWriteTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(write_file_atomically(target, "new content"));
     EXPECT_EQ(read_file(target), "new content");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"session.json"});
+}
+
+// The replaced file's permission bits survive the replacement, whatever the umask; a new file gets
+// the usual ones.
+TEST(AtomicWriteTest, KeepsTheModeOfTheFileItReplaces) {
+    namespace fs = std::filesystem;
+    const mode_t old_mask = ::umask(022);
+    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0444)}) {
+        testing::TempDir dir("atomic");
+        const auto target = dir.path() / "session.json";
+        ASSERT_TRUE(write_file_atomically(target, "old"));
+        fs::permissions(target, mode);
+        ASSERT_TRUE(write_file_atomically(target, "new"));
+        EXPECT_EQ(read_file(target), "new");
+        EXPECT_EQ(fs::status(target).permissions(), mode) << static_cast<unsigned>(mode);
+    }
+    testing::TempDir dir("atomic");
+    ASSERT_TRUE(write_file_atomically(dir.path() / "fresh", "x"));
+    EXPECT_EQ(fs::status(dir.path() / "fresh").permissions(), fs::perms(0644));
+    ::umask(old_mask);
 }
 
 TEST(AtomicWriteTest, FailedStepsKeepTheOldFileAndRemoveTheTemporary) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/sdl/desktop_services.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tesk::platform::sdl {
 namespace {
@@ -71,11 +74,17 @@ TEST(PathPrompts, ExitStatusDecidesTheOutcome) {
 }
 
 TEST(PathPrompts, WithoutAChooserTheOutcomeIsAFailureWithAClearMessage) {
-    // This machine has neither zenity nor kdialog; answers arrive through `post`.
+    // A PATH with neither zenity nor kdialog (the machine itself has zenity); answers arrive
+    // through `post`.
+    testing::TempDir empty("nochooser");
+    const char* old_path = std::getenv("PATH");
+    const std::string saved_path = old_path != nullptr ? old_path : "";
+    ::setenv("PATH", empty.path().c_str(), 1);
     std::vector<std::function<void()>> posted;
     DialogPathPrompts prompts([&](std::function<void()> task) { posted.push_back(std::move(task)); });
     std::optional<ui::PromptResult> answer;
     prompts.prompt_for_folder({"Open Git repository", std::nullopt}, [&](ui::PromptResult r) { answer = r; });
+    ::setenv("PATH", saved_path.c_str(), 1);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_FALSE(answer) << "answers run on the UI thread, not inside the call";
     posted.front()();

@@ -52,6 +52,23 @@ public:
         settle();
     }
 
+    ui::headless::HeadlessWindow& input() { return *static_cast<ui::headless::HeadlessWindow*>(window().platform_window()); }
+    // The bounds of the element with this id, or of this text, in the last frame.
+    std::optional<ui::Bounds> bounds(const ui::ElementId& id) {
+        settle();
+        return window().bounds_of(id);
+    }
+    bool shows_text(std::string_view text) {
+        settle();
+        return window().bounds_of_text(text).has_value();
+    }
+    void click(const ui::ElementId& id) {
+        const auto b = bounds(id);
+        ASSERT_TRUE(b.has_value()) << id.to_string();
+        input().click(b->center());
+        settle();
+    }
+
     Tesk& view() { return m_view.get(); }
     ui::Window& window() { return *m_window; }
     ui::App& app() { return m_app; }

@@ -14,6 +14,7 @@
 #include "infrastructure/git_cli/operations/ref_name.hpp"
 #include "infrastructure/git_cli/remotes/remote_operations.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
+#include "platform/process/process.hpp"
 
 namespace tesk::infrastructure::git_cli {
 namespace {
@@ -126,6 +127,8 @@ Result<std::string> run_git_operation(GitWriterLock& lock, const domain::Reposit
         if (domain::is_read_only(kind)) return run_checked(snapshot, kind, target, name);
         auto guard = lock.acquire();
         if (!guard) return fail(guard.error());
+        // A write is never cut short when the program quits; quitting waits for it.
+        const platform::ProcessesFinishAtQuit finish_at_quit;
         return run_checked(snapshot, kind, target, name);
     } catch (const std::exception& error) {
         return fail(unexpected_failure(error.what()));

@@ -2,6 +2,8 @@
 
 namespace tesk::infrastructure::git_cli {
 
+std::string commit_object(const std::string& id) { return id + "^{commit}"; }
+
 std::optional<OperationCommand> operation_command(domain::OperationKind kind, const std::string& id,
                                                   const std::string& short_name, const std::string& full_ref,
                                                   const std::string& name) {
@@ -9,15 +11,17 @@ std::optional<OperationCommand> operation_command(domain::OperationKind kind, co
     using enum CommandRunner;
     // Ids are verified full hashes and full refs start with "refs/heads/", so neither can be read
     // as an option; short and new names were checked not to start with "-" and follow a "--" where
-    // the subcommand takes one.
+    // the subcommand takes one. `switch` looks a bare id up as a branch name first, so it is given
+    // the commit object, which no branch can be named like; the other commands read a full id as
+    // the object itself.
     switch (kind) {
         case OperationKind::CopyMessage:
             return OperationCommand{{"show", "--no-patch", "--no-notes", "--no-show-signature", "--format=%B", id, "--"},
                                     Plain};
         case OperationKind::CompareWorkingTree:
             return OperationCommand{{"diff", "--patch", "--no-color", "--no-ext-diff", "--no-textconv", id, "--"}, Patch};
-        case OperationKind::DetachHead: return OperationCommand{{"switch", "--detach", id}, Plain};
-        case OperationKind::CreateBranch: return OperationCommand{{"switch", "-c", name, id}, Plain};
+        case OperationKind::DetachHead: return OperationCommand{{"switch", "--detach", commit_object(id)}, Plain};
+        case OperationKind::CreateBranch: return OperationCommand{{"switch", "-c", name, commit_object(id)}, Plain};
         case OperationKind::CreateTag: return OperationCommand{{"tag", "--no-sign", "--", name, id}, Plain};
         case OperationKind::CherryPick: return OperationCommand{{"cherry-pick", "--no-edit", id}, ConflictAware};
         case OperationKind::Revert: return OperationCommand{{"revert", "--no-edit", id}, ConflictAware};

@@ -20,6 +20,11 @@ struct OperationCommand {
     CommandRunner runner = CommandRunner::Plain;
 };
 
+// A verified full id as a revision that names the commit object only: "{id}^{commit}". Git reads a
+// bare id as a reference first in some places (a branch or tag named exactly like the id), and a
+// name with "^{" in it can be no reference.
+std::string commit_object(const std::string& id);
+
 // `id` is the verified commit id for the commit kinds; `short_name` and `full_ref` are the local
 // branch for the branch kinds; `name` is the new branch, tag or branch name. No value for the kinds
 // that run no single command (CopyHash, DeleteBranch and the remote kinds).

@@ -7,6 +7,7 @@
 #include "domain/history/commit_hash.hpp"
 #include "domain/repository/snapshot_compare.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/operations/operation_command.hpp"
 #include "infrastructure/git_cli/operations/preconditions.hpp"
 #include "infrastructure/git_cli/remotes/remote_commands.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
@@ -68,11 +69,12 @@ Result<std::string> push(const RepositorySnapshot& snapshot, const std::string& 
         return fail("Push requires one unchanged destination. Refresh and check the remote.");
     }
 
-    // 4. HEAD's commit by id to the upstream branch, never forced, no tags.
+    // 4. HEAD's commit by id to the upstream branch, never forced, no tags. Push takes the left side
+    // of a refspec for a reference name before an object id, so it gets the commit object.
     auto pushed = run_git_with_message(
         root,
         {"push", "--no-force", "--no-follow-tags", "--recurse-submodules=no", "--", remote,
-         fmt::format("{}:refs/heads/{}", *snapshot.head, snapshot.upstream->branch)},
+         fmt::format("{}:refs/heads/{}", commit_object(*snapshot.head), snapshot.upstream->branch)},
         "Push failed or was rejected. Check access and fetch before retrying; force push is disabled.");
     if (!pushed) return fail(pushed.error());
     return std::string();

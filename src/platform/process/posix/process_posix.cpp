@@ -12,7 +12,10 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -83,6 +86,33 @@ std::uint32_t decode_status(int status) {
     if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
     return 128u;
+}
+
+// The captured runs whose programs are still running (not yet reaped), and whether each is a write.
+struct RunningRuns {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<pid_t, bool> writes_by_pid;
+    bool ending = false;
+
+    [[nodiscard]] bool any(bool write) const {
+        return std::ranges::any_of(writes_by_pid, [write](const auto& entry) { return entry.second == write; });
+    }
+};
+
+// Never destroyed: runs on other threads may still end while static objects are torn down.
+RunningRuns& running_runs() {
+    static auto* runs = new RunningRuns();
+    return *runs;
+}
+
+thread_local int t_finish_at_quit = 0;
+
+void signal_reads(RunningRuns& runs, int signal) {
+    for (const auto& [pid, write] : runs.writes_by_pid) {
+        // The pid is not reaped before it leaves the map, so it still names this child's group.
+        if (!write) ::kill(-pid, signal);
+    }
 }
 
 struct SpawnPlan {
@@ -239,7 +269,21 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
     posix_spawn_file_actions_adddup2(&plan.actions, out_pipe->second.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&plan.actions, err_pipe->second.get(), STDERR_FILENO);
 
-    auto pid = spawn(request, plan);
+    // A group of its own, so that ending the run at quit also ends what the program started.
+    posix_spawnattr_setpgroup(&plan.attributes, 0);
+    short flags = 0;
+    posix_spawnattr_getflags(&plan.attributes, &flags);
+    posix_spawnattr_setflags(&plan.attributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+
+    RunningRuns& runs = running_runs();
+    Result<pid_t> pid = fail(std::string());
+    {
+        // Started and recorded in one step, so that a quit sees every run it must end.
+        std::lock_guard lock(runs.mutex);
+        if (runs.ending) return fail("The program is quitting");
+        pid = spawn(request, plan);
+        if (pid) runs.writes_by_pid.emplace(*pid, t_finish_at_quit > 0);
+    }
     out_pipe->second.reset();
     err_pipe->second.reset();
     if (!pid) return fail(pid.error());
@@ -247,6 +291,16 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
     auto drained = drain(out_pipe->first, err_pipe->first, on_out, err_bytes);
     out_pipe->first.reset();
     err_pipe->first.reset();
+    // Waited for without reaping, then forgotten, then reaped: while it is recorded the pid cannot
+    // be handed to another process.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(runs.mutex);
+        runs.writes_by_pid.erase(*pid);
+    }
+    runs.changed.notify_all();
     auto status = wait_blocking(*pid);
     if (!drained) return fail(drained.error());
     if (!status) return fail(status.error());
@@ -254,6 +308,22 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
 }
 
 }  // namespace
+
+ProcessesFinishAtQuit::ProcessesFinishAtQuit() { ++t_finish_at_quit; }
+ProcessesFinishAtQuit::~ProcessesFinishAtQuit() { --t_finish_at_quit; }
+
+void end_running_processes(int grace_ms) {
+    RunningRuns& runs = running_runs();
+    std::unique_lock lock(runs.mutex);
+    runs.ending = true;
+    signal_reads(runs, SIGTERM);
+    const bool reads_ended = runs.changed.wait_for(lock, std::chrono::milliseconds(std::max(grace_ms, 0)),
+                                                   [&runs] { return !runs.any(false); });
+    if (!reads_ended) signal_reads(runs, SIGKILL);
+    // A killed read leaves the record once its own thread has seen it end, which a grandchild that
+    // keeps its pipes open can delay; only the writes are waited for.
+    runs.changed.wait(lock, [&runs] { return !runs.any(true); });
+}
 
 std::optional<std::filesystem::path> find_on_path(const std::string& program, const std::string& path_value) {
     std::size_t start = 0;

@@ -311,6 +311,36 @@ TEST_P(GitOperationSuccess, RunsTheKindsCommand) {
 INSTANTIATE_TEST_SUITE_P(Kinds, GitOperationSuccess, ::testing::ValuesIn(successes()),
                          [](const ::testing::TestParamInfo<Success>& row) { return test::case_name(row.param.label); });
 
+// A branch or a tag named exactly like the target's id (a tag of that name can come with a clone)
+// must not turn any kind towards the commit that reference points to.
+class GitOperationNameLikeTheId : public ::testing::TestWithParam<Success> {};
+
+TEST_P(GitOperationNameLikeTheId, ActsOnTheVerifiedCommit) {
+    const Success& c = GetParam();
+    for (const char* decoy : {"branch", "tag"}) {
+        SCOPED_TRACE(decoy);
+        World w = make_world();
+        if (c.before_snapshot) c.before_snapshot(w);
+        std::string id = c.target(w);
+        for (char& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        w.repo.git({"-c", "advice.objectNameWarning=false", decoy, id, w.clash});
+        auto result = run_git_operation(test::read_snapshot(w.repo.root()), c.kind, c.target(w), c.name);
+        ASSERT_TRUE(result) << result.error();
+        c.check(w, *result);
+    }
+}
+
+std::vector<Success> commit_kind_successes() {
+    std::vector<Success> rows;
+    for (auto& row : successes()) {
+        if (static_cast<unsigned>(row.kind) <= static_cast<unsigned>(OperationKind::ResetMixed)) rows.push_back(row);
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GitOperationNameLikeTheId, ::testing::ValuesIn(commit_kind_successes()),
+                         [](const ::testing::TestParamInfo<Success>& row) { return test::case_name(row.param.label); });
+
 TEST(GitOperationConflicts, StopsWithTheContinueOrAbortText) {
     struct Case {
         OperationKind kind;

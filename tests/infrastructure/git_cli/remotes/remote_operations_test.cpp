@@ -152,6 +152,39 @@ TEST(Push, LocalBranchOfAnotherNameGoesToTheUpstreamBranch) {
     EXPECT_EQ(w.remote_ref("refs/heads/work"), "");
 }
 
+// A local branch or tag named exactly like HEAD's id (the program's own Create tag can make one)
+// points elsewhere; the push still sends HEAD and says so truthfully.
+TEST(Push, SendsHeadThoughAReferenceIsNamedLikeItsId) {
+    for (const char* decoy : {"branch", "tag"}) {
+        SCOPED_TRACE(decoy);
+        auto w = make_remote_world();
+        const auto local = w.mine.commit("mine", {{"mine.txt", "mine\n"}});
+        w.mine.git({"-c", "advice.objectNameWarning=false", decoy, local, w.base});
+
+        auto result = run_on_mine(w, OperationKind::Push);
+
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(rev(w.remote_ref("refs/heads/main")), local);
+    }
+}
+
+// The same for the commit a pull merges: it is named by the id just fetched.
+TEST(Pull, FastForwardsToTheFetchedCommitThoughAReferenceIsNamedLikeItsId) {
+    for (const char* decoy : {"branch", "tag"}) {
+        SCOPED_TRACE(decoy);
+        auto w = make_remote_world();
+        const auto pushed = w.push_theirs("theirs one");
+        const auto other = w.mine.commit("mine", {{"mine.txt", "mine\n"}});
+        w.mine.git({"reset", "-q", "--hard", w.base});
+        w.mine.git({"-c", "advice.objectNameWarning=false", decoy, pushed, other});
+
+        auto result = run_on_mine(w, OperationKind::Pull);
+
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(w.mine.head(), pushed);
+    }
+}
+
 using Setup = std::function<void(RemoteWorld&)>;
 
 struct RemoteRefusal {

@@ -1,0 +1,126 @@
+// Selecting a commit loads its details in the background; choosing one of its files loads that
+// file's patch. Each load is stamped with its own generation, so only the last of several quick
+// clicks is shown, whatever order their jobs finish in.
+#include <algorithm>
+
+#include "presentation/app/tesk.hpp"
+
+namespace tesk::presentation::app {
+
+namespace {
+
+// The job that reads one commit's message and changed files; it holds only copies.
+auto load_commit_details_job(std::shared_ptr<const infrastructure::git_cli::RepositoryReader> reader,
+                             std::filesystem::path root, domain::Commit commit) {
+    return [reader = std::move(reader), root = std::move(root), commit = std::move(commit)]() {
+        return reader->read_commit_details(root, commit);
+    };
+}
+
+auto load_file_diff_job(std::shared_ptr<const infrastructure::git_cli::RepositoryReader> reader,
+                        std::filesystem::path root, domain::Commit commit, domain::ChangedFile file) {
+    return [reader = std::move(reader), root = std::move(root), commit = std::move(commit), file = std::move(file)]() {
+        return reader->read_file_patch(root, commit, file);
+    };
+}
+
+// The foreground halves: they keep the stamp the job started with.
+auto await_commit_details(std::uint64_t stamp) {
+    return [stamp](Tesk& view, Result<domain::CommitDetails> result, ui::App&) {
+        view.apply_commit_details(stamp, std::move(result));
+    };
+}
+
+auto await_file_diff(std::uint64_t stamp) {
+    return [stamp](Tesk& view, Result<std::vector<domain::DiffLine>> result, ui::App&) {
+        view.apply_file_diff(stamp, std::move(result));
+    };
+}
+
+}  // namespace
+
+void Tesk::on_commit_row_click(ui::Window& window, ui::App& app, const std::string& id) {
+    window.focus(history_focus);
+    select_commit(app, id);
+}
+
+void Tesk::select_commit(ui::App& app, const std::string& id) {
+    if (!history_page || !snapshot) return;
+    const auto& commits = (*history_page)->commits;
+    const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
+    if (found == commits.end()) return;
+    ++details_generation;
+    commit_details = DetailsNotLoaded{};
+    clear_details();
+    selected_commit = id;
+    m_selection_index = {*history_page, id, static_cast<std::size_t>(found - commits.begin())};
+    sync_session(SessionSave::Background);
+
+    app.spawn_for(m_self, load_commit_details_job(reader, snapshot->root, *found),
+                  await_commit_details(details_generation));
+    notify();
+}
+
+void Tesk::apply_commit_details(std::uint64_t stamp, Result<domain::CommitDetails> result) {
+    if (stamp != details_generation) return;
+    if (result) {
+        commit_details = std::move(*result);
+    } else {
+        commit_details = DetailsFailed{result.error()};
+    }
+    notify();
+}
+
+void Tesk::open_file_diff(ui::App& app, const domain::ChangedFile& file) {
+    if (!snapshot) return;
+    const std::optional<SelectedCommit> selected = selected_loaded_commit();
+    if (!selected) return;
+    // Copies first: clearing the details may drop the file the caller refers to.
+    domain::ChangedFile chosen = file;
+    domain::Commit commit = *selected->commit;
+    clear_details();
+    selected_file = chosen;
+    app.spawn_for(m_self, load_file_diff_job(reader, snapshot->root, std::move(commit), std::move(chosen)),
+                  await_file_diff(diff_generation));
+    notify();
+}
+
+void Tesk::apply_file_diff(std::uint64_t stamp, Result<std::vector<domain::DiffLine>> result) {
+    if (stamp != diff_generation) return;
+    if (result) {
+        diff_content = std::move(*result);
+    } else {
+        diff_content = DiffError{result.error()};
+    }
+    if (split_diff) build_split_diff_state();
+    notify();
+}
+
+void Tesk::clear_details() {
+    ++diff_generation;
+    selected_file.reset();
+    compare_title.reset();
+    split_diff.reset();
+    diff_content = DiffEmpty{};
+    diff_list_state = ui::ScrollHandle();
+}
+
+std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
+    if (!selected_commit || !history_page) return std::nullopt;
+    const domain::HistoryPage* page = history_page->get();
+    if (m_selection_index.page.lock().get() != page || m_selection_index.id != *selected_commit) {
+        // The list or the selection changed since the last look: find the commit once for it.
+        const auto& commits = page->commits;
+        const auto found = std::ranges::find_if(
+            commits, [&](const domain::Commit& commit) { return commit.id == *selected_commit; });
+        m_selection_index = {*history_page, *selected_commit,
+                             found == commits.end()
+                                 ? std::nullopt
+                                 : std::optional<std::size_t>(static_cast<std::size_t>(found - commits.begin()))};
+    }
+    const auto& index = m_selection_index.index;
+    if (!index || *index >= graph.rows.size()) return std::nullopt;
+    return SelectedCommit{&page->commits[*index], *index};
+}
+
+}  // namespace tesk::presentation::app

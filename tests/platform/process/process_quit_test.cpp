@@ -1,0 +1,116 @@
+#include "platform/process/process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.hpp"
+
+namespace tesk::platform {
+namespace {
+
+ProcessRequest shell(const std::string& script) {
+    ProcessRequest request;
+    request.program = "sh";
+    request.arguments = {"-c", script};
+    request.environment = Environment::inherit();
+    return request;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool alive(int pid) {
+    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return !stat.empty() && close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// Each check runs in a child process of its own: ending the runs stops every later start, which
+// would spoil the other tests of this process. The child exits 0 when everything held.
+class EndRunningProcesses : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// A read that hangs, and the helper it started, are ended; nothing starts afterwards.
+void hung_read_is_ended(const std::filesystem::path& folder) {
+    const auto helper_pid = folder / "helper.pid";
+    Result<ProcessOutput> result = fail("not run");
+    std::thread reader([&] {
+        result = run_process(shell("sleep 1000 & echo $! > '" + helper_pid.string() + "'; wait"));
+    });
+    while (read_text(helper_pid).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int helper = std::stoi(read_text(helper_pid));
+
+    end_running_processes(200);
+    reader.join();
+    if (!result || result->status != 128 + SIGTERM) std::_Exit(2);
+    for (int i = 0; i < 200 && alive(helper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (alive(helper)) {
+        ::kill(helper, SIGKILL);
+        std::_Exit(3);
+    }
+    const auto later = run_process(shell("true"));
+    if (later || later.error() != "The program is quitting") std::_Exit(4);
+    std::_Exit(0);
+}
+
+TEST_F(EndRunningProcesses, EndsAHungReadWithItsHelperAndStartsNothingAfterwards) {
+    testing::TempDir folder("quit");
+    EXPECT_EXIT(hung_read_is_ended(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// A read that ignores the polite request is killed once the grace has passed.
+void stubborn_read_is_killed(const std::filesystem::path& folder) {
+    const auto started = folder / "started";
+    Result<ProcessOutput> result = fail("not run");
+    std::thread reader(
+        [&] { result = run_process(shell("trap '' TERM; touch '" + started.string() + "'; sleep 1000")); });
+    while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    end_running_processes(100);
+    reader.join();
+    std::_Exit(result && result->status == 128 + SIGKILL ? 0 : 1);
+}
+
+TEST_F(EndRunningProcesses, KillsAReadThatIgnoresTheRequestAfterTheGrace) {
+    testing::TempDir folder("quit");
+    EXPECT_EXIT(stubborn_read_is_killed(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// A write is not cut short: quitting waits until it has finished.
+void write_is_waited_for(const std::filesystem::path& folder) {
+    const auto started = folder / "started";
+    const auto done = folder / "done";
+    Result<ProcessOutput> result = fail("not run");
+    std::thread writer([&] {
+        const ProcessesFinishAtQuit finish;
+        result = run_process(
+            shell("touch '" + started.string() + "'; sleep 0.5; touch '" + done.string() + "'; echo written"));
+    });
+    while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    end_running_processes(50);
+    const bool finished_before_return = std::filesystem::exists(done);
+    writer.join();
+    std::_Exit(finished_before_return && result && result->status == 0 && result->stdout_bytes == "written\n" ? 0
+                                                                                                             : 1);
+}
+
+TEST_F(EndRunningProcesses, WaitsForAWriteToFinish) {
+    testing::TempDir folder("quit");
+    EXPECT_EXIT(write_is_waited_for(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tesk::platform

@@ -5,6 +5,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <ctime>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -84,6 +86,22 @@ std::optional<std::string> plain_validate(const HistoryFilter& f) {
     return std::nullopt;
 }
 
+// Seconds from 1970-01-01 to the start of a valid YYYY-MM-DD day in UTC, counted day by day
+// through the calendar's month lengths.
+std::int64_t day_seconds(std::string_view date) {
+    const int year = std::stoi(std::string(date.substr(0, 4)));
+    const int month = std::stoi(std::string(date.substr(5, 2)));
+    const int day = std::stoi(std::string(date.substr(8, 2)));
+    const auto leap = [](int y) { return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0); };
+    std::int64_t days = 0;
+    for (int y = 1970; y < year; ++y) days += leap(y) ? 366 : 365;
+    for (int y = year; y < 1970; ++y) days -= leap(y) ? 366 : 365;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int m = 1; m < month; ++m) days += m == 2 && leap(year) ? 29 : kDays[m - 1];
+    days += day - 1;
+    return days * 86400;
+}
+
 struct PlainQuery {
     std::optional<std::string> error;
     bool empty_page = false;
@@ -105,7 +123,7 @@ PlainQuery plain_query(const tesk::domain::RepositorySnapshot& snapshot, std::ui
     auto& args = out.arguments;
     args = {"--literal-pathspecs", "log", "--topo-order", "--no-show-signature", "--no-notes", "--no-decorate",
             "--no-color", "--encoding=UTF-8", "-z", "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%s",
-            "--fixed-strings", "--regexp-ignore-case"};
+            "--fixed-strings", "--regexp-ignore-case", "--no-use-mailmap"};
     if (!f.reference) {
         args.push_back("--all");
     } else if (*f.reference == "HEAD") {
@@ -140,8 +158,20 @@ PlainQuery plain_query(const tesk::domain::RepositorySnapshot& snapshot, std::ui
         if (!q.empty()) args.push_back("--grep=" + q);
     }
     if (const auto author = trim(f.author); !author.empty()) args.push_back("--author=" + author);
-    if (const auto since = trim(f.since); !since.empty()) args.push_back("--since-as-filter=" + since + "T00:00:00");
-    if (const auto until = trim(f.until); !until.empty()) args.push_back("--until=" + until + "T23:59:59");
+    // Whole days as seconds since 1970 (the target runs in UTC); no commit is older than 1970, so
+    // a start before it narrows nothing and an end before it leaves nothing.
+    if (const auto since = trim(f.since); !since.empty()) {
+        const std::int64_t from = day_seconds(since);
+        if (from > 0) args.push_back("--since-as-filter=@" + std::to_string(from) + " +0000");
+    }
+    if (const auto until = trim(f.until); !until.empty()) {
+        const std::int64_t to = day_seconds(until) + 86399;
+        if (to < 0) {
+            out.empty_page = true;
+            return out;
+        }
+        args.push_back("--until=@" + std::to_string(to) + " +0000");
+    }
     args.push_back("--");
     if (const auto path = trim(f.path); !path.empty()) args.push_back(path);
     return out;
@@ -159,6 +189,13 @@ std::string field(FuzzedDataProvider& in) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Day bounds are local time; UTC makes them one plain number.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

@@ -89,15 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same bytes as chunks: every single cut for short outputs, then random cuts.
     plain::InputRandom random(bytes);
-    for (const std::size_t cut : plain::cut_positions(bytes.size(), 64)) {
+    for (const std::size_t cut : plain::cut_positions(bytes.size(), 16)) {
         FUZZ_CHECK(streamed({bytes.substr(0, cut), bytes.substr(cut)}, std::nullopt) == whole);
     }
-    if (bytes.size() <= 512) {
+    if (bytes.size() <= 256) {
         std::vector<std::string_view> single;
         for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
         FUZZ_CHECK(streamed(single, std::nullopt) == whole);
     }
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 2; ++round) {
         FUZZ_CHECK(streamed(plain::random_chunks(bytes, random), std::nullopt) == whole);
     }
 

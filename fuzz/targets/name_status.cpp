@@ -50,12 +50,21 @@ Outcome plain_parse(std::string_view bytes) {
         if (i + 1 == pieces.size() && pieces[i].empty()) return {{}, "Missing changed path"};
         const ChangeKind kind = plain_kind(pieces[i]);
         if (i + 1 == pieces.size()) return {{}, "Missing changed path"};
-        ChangedFile file{tesk::fuzz::plain_lossy(pieces[i + 1]), std::nullopt, kind};
+        // Paths are decoded; Git's bytes are kept beside a path only when decoding replaced some.
+        const auto set = [](std::string& text, std::optional<std::string>& raw, const std::string& piece) {
+            text = tesk::fuzz::plain_lossy(piece);
+            if (!tesk::fuzz::plain_valid(piece)) raw = piece;
+        };
+        ChangedFile file;
+        file.kind = kind;
+        set(file.path, file.path_bytes, pieces[i + 1]);
         i += 2;
         if (kind == ChangeKind::Renamed || kind == ChangeKind::Copied) {
             if (i == pieces.size()) return {{}, "Missing rename destination"};
             file.old_path = file.path;
-            file.path = tesk::fuzz::plain_lossy(pieces[i]);
+            file.old_path_bytes = file.path_bytes;
+            file.path_bytes.reset();
+            set(file.path, file.path_bytes, pieces[i]);
             ++i;
         }
         out.files.push_back(std::move(file));

@@ -2,7 +2,7 @@
 // on holds: every row points inside the patch, each line is placed at most once on each side, the
 // numbers of a side ascend by one within a hunk, change starts ascend and point at the first pair of
 // a run, and the counts match the cells. The intraline highlight offsets of every paired row equal a
-// plain character-wise comparison.
+// plain character-wise comparison. Hunks that start near the top of the number range are tried too.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include "domain/split_diff/common_affixes.hpp"
 #include "domain/split_diff/split_diff.hpp"
 #include "support/check.hpp"
+#include "support/cuts.hpp"
 #include "support/plain_diff.hpp"
 
 namespace {
@@ -136,6 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_model(lines, model);
     for (const auto& line : lines) {
         FUZZ_CHECK(tesk::domain::split_line_width(line.text) == tesk::fuzz::plain_width(line.text));
+    }
+
+    // The same patch with every hunk starting near the top of the number range: the numbers
+    // saturate instead of wrapping around.
+    tesk::fuzz::InputRandom random(bytes);
+    std::vector<DiffLine> lifted = lines;
+    bool any_hunk = false;
+    for (auto& line : lifted) {
+        if (line.kind != DiffLineKind::Hunk || !tesk::fuzz::plain_hunk_start(line.text)) continue;
+        const std::uint64_t top = UINT64_MAX;
+        line.text = "@@ -" + std::to_string(top - random.below(3)) + " +" + std::to_string(top - random.below(3)) + " @@";
+        any_hunk = true;
+    }
+    if (any_hunk) {
+        const SplitDiff high = tesk::domain::build_split_rows(lifted);
+        FUZZ_CHECK(high == tesk::fuzz::plain_split_rows(lifted));
+        check_model(lifted, high);
     }
 
     std::size_t compared = 0;

@@ -5,7 +5,8 @@
 #include <iostream>
 
 #include "infrastructure/git_cli/git_cli.hpp"
-#include "domain/update/updater.hpp"
+#include "infrastructure/updater/windows_updater.hpp"
+#include "infrastructure/win32_restart/installer_handover.hpp"
 #include "main/start_session.hpp"
 #include "presentation/app/actions.hpp"
 
@@ -15,19 +16,6 @@ namespace {
 
 using presentation::app::Tesk;
 using presentation::window_placement::OpeningGeometry;
-
-// Stands in for the update back-end until it is wired in: every operation reports that updates
-// are not available.
-class NoUpdater final : public domain::Updater {
-public:
-    Result<domain::UpdateCheckOutcome> updater_check(const domain::UpdateProgressSink&) override {
-        return domain::UpdateCheckOutcome::unavailable("Updates are not available in this build.");
-    }
-    Result<void> updater_install() override { return fail("No verified release is staged"); }
-    Result<void> updater_save_installer(const std::filesystem::path&) override {
-        return fail("No verified release is staged");
-    }
-};
 
 std::ostream& errors_of(const StartContext& context) { return context.errors ? *context.errors : std::cerr; }
 
@@ -98,7 +86,7 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
         if (state.repository_arg) args.repository_arg = std::filesystem::path(*state.repository_arg);
         args.reader = git;
         args.runner = git;
-        args.updater = std::make_shared<NoUpdater>();
+        args.updater = std::make_shared<infrastructure::updater::WindowsUpdater>();
         args.session = std::move(state.session);
         auto view = Tesk::create(std::move(args), window, a);
         if (state.open_last) {
@@ -126,12 +114,12 @@ void report_window_open(ui::App& app, const std::expected<MainWindow, ui::ErrorC
 
 void on_first_frame(std::optional<std::uint32_t> after_update, const ui::WeakEntity<Tesk>& view, bool no_session,
                     ui::Window& /*window*/, ui::App& app) {
-    // The updater that waits for this start is told through its first-frame event; this build has
-    // no installer hand-over, so no start follows an update.
-    const bool started_after_update = false;
-    (void)after_update;
+    // The installer that started this copy waits for its first frame through a named event.
+    const bool started_after_update =
+        after_update ? infrastructure::win32_restart::signal_first_frame(*after_update) : false;
     view.update([&](Tesk& v) { v.check_whats_new(app, started_after_update); });
-    // Usage statistics start only in a registered installation, which this build never is.
+    // Usage statistics start here, in a registered installation only
+    // (infrastructure::updater::is_registered_installation), once they exist.
     (void)no_session;
 }
 

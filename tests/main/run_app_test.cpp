@@ -1,12 +1,14 @@
 #include "main/start.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "platform/events/named_event.hpp"
 #include "support/git_repo.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/headless/headless_platform.hpp"
@@ -155,6 +157,18 @@ TEST_F(RunAppTest, NormalRunOpensTheRepositoryAndTheQuitSavesTheSession) {
     window().key_down("ctrl-q");
     EXPECT_TRUE(m_app.is_quitting());
     EXPECT_NE(session_text().find(repo.root().string()), std::string::npos);
+}
+
+TEST_F(RunAppTest, StartAfterAnUpdateSetsTheFirstFrameEventOfTheOldProcess) {
+    // This test plays the installer: it provides the event of the "old" process id.
+    const std::string pid = std::to_string(::getpid());
+    auto event = platform::NamedEvent::create("Local\\TeskFirstFrame-" + pid);
+    ASSERT_TRUE(event && *event);
+    run({"--after-update=" + pid});
+    m_app.run_until_parked();
+    auto signalled = (*event)->wait(0);
+    ASSERT_TRUE(signalled) << signalled.error();
+    EXPECT_TRUE(*signalled);
 }
 
 }  // namespace

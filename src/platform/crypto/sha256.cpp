@@ -1,46 +1,44 @@
 #include "platform/crypto/sha256.hpp"
 
-#include <sodium.h>
+#include <openssl/evp.h>
 
-#include <new>
+#include <cstdlib>
 
 namespace tesk::platform {
 namespace {
 
-static_assert(sizeof(crypto_hash_sha256_state) <= 128, "SHA-256 state storage is too small");
-static_assert(alignof(crypto_hash_sha256_state) <= 16, "SHA-256 state storage is under-aligned");
-
-crypto_hash_sha256_state* state_of(std::array<unsigned char, 128>& storage) {
-    return std::launder(reinterpret_cast<crypto_hash_sha256_state*>(storage.data()));
-}
-
-void ensure_sodium() {
-    // sodium_init is safe to call from several threads and more than once; it fails only when the
-    // system cannot provide randomness, which hashing does not need.
-    static const int initialised = sodium_init();
-    (void)initialised;
-}
+// A digest context that cannot be made or started means the process is out of memory or OpenSSL
+// is broken; neither leaves a sensible way on, and a wrong digest would be worse than stopping.
+[[noreturn]] void digest_unavailable() { std::abort(); }
 
 }  // namespace
 
-Sha256::Sha256() {
-    ensure_sodium();
-    new (m_state.data()) crypto_hash_sha256_state;
-    crypto_hash_sha256_init(state_of(m_state));
+void Sha256::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
+
+Sha256::Sha256() : m_context(EVP_MD_CTX_new()) {
+    if (!m_context || EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) != 1) digest_unavailable();
 }
 
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
 void Sha256::update(std::string_view bytes) {
-    crypto_hash_sha256_update(state_of(m_state), reinterpret_cast<const unsigned char*>(bytes.data()),
-                              bytes.size());
+    if (bytes.empty()) return;
+    if (EVP_DigestUpdate(m_context.get(), bytes.data(), bytes.size()) != 1) digest_unavailable();
 }
 
 void Sha256::update(std::span<const std::uint8_t> bytes) {
-    crypto_hash_sha256_update(state_of(m_state), bytes.data(), bytes.size());
+    if (bytes.empty()) return;
+    if (EVP_DigestUpdate(m_context.get(), bytes.data(), bytes.size()) != 1) digest_unavailable();
 }
 
 Sha256Digest Sha256::finish() {
     Sha256Digest digest{};
-    crypto_hash_sha256_final(state_of(m_state), digest.data());
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(m_context.get(), digest.data(), &length) != 1 || length != digest.size()) {
+        digest_unavailable();
+    }
     return digest;
 }
 

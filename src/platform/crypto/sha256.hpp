@@ -1,11 +1,15 @@
 #pragma once
-// SHA-256 (the standard digest) and lower-case hexadecimal text of bytes.
+// SHA-256 (the standard digest) and lower-case hexadecimal text of bytes. Hashing goes through
+// OpenSSL's EVP interface, which uses the processor's SHA instructions where it has them.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+struct evp_md_ctx_st;
 
 namespace tesk::platform {
 
@@ -15,14 +19,22 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(Sha256&&) noexcept;
+    Sha256& operator=(Sha256&&) noexcept;
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
     void update(std::string_view bytes);
     void update(std::span<const std::uint8_t> bytes);
     // Ends the hash; the object must not be updated afterwards.
     Sha256Digest finish();
 
 private:
-    // Opaque storage for the library's state, kept inline so hashing never allocates.
-    alignas(16) std::array<unsigned char, 128> m_state{};
+    struct Free {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, Free> m_context;
 };
 
 Sha256Digest sha256(std::string_view bytes);

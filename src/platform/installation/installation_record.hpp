@@ -1,0 +1,30 @@
+#pragma once
+// The record an installer leaves of the installation it made: where it installed the program and
+// which version. On Windows it is the current user's uninstall key in the registry; here a per-user
+// folder `Tesk/Tesk.Win32_is1` under XDG_CONFIG_HOME (else HOME/.config) holding one file per
+// value, `InstallLocation` and `DisplayVersion`, each exactly the value's bytes.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/paths/app_data.hpp"
+
+namespace tesk::platform {
+
+struct InstallationRecord {
+    std::optional<std::string> install_location;
+    std::optional<std::string> display_version;
+};
+
+// The folder the record lives in; nullopt when no absolute configuration folder is known.
+std::optional<std::filesystem::path> installation_record_folder(const EnvLookup& env = process_env);
+
+// nullopt when there is no record at all (its folder is missing or unreadable); a value that is
+// missing is absent in the result.
+std::optional<InstallationRecord> read_installation_record(const EnvLookup& env = process_env);
+
+// The running program's own file, from /proc/self/exe.
+std::optional<std::filesystem::path> running_executable();
+
+}  // namespace tesk::platform

@@ -1,7 +1,8 @@
 // Writes the seed corpus of every fuzz target from real git output (the generated benchmark
 // repository, and a small repository made here with the shapes the large one lacks: renames,
 // copies, binary files, a missing final newline, CR LF lines, tags of tags and trees, a conflict and
-// a stopped cherry-pick series, SHA-256 ids) and from the program's own session writer.
+// a stopped cherry-pick series, SHA-256 ids), from the program's own session writer, and release
+// metadata signed with a key that exists only for fuzzing.
 // Usage: tesk-fuzz-corpus <corpus folder>; each target's seeds go to <corpus folder>/<target>/.
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 #include "infrastructure/session_store/session_json.hpp"
 #include "support/generated_repo.hpp"
 #include "support/git_repo.hpp"
+#include "support/release_key.hpp"
 
 namespace {
 
@@ -216,6 +218,23 @@ void session_seeds() {
     }
 }
 
+// Release metadata as the update service sends it, signed with the fuzzing key: newer, equal and
+// older versions, the array form, and manifests on their own.
+void release_seeds() {
+    const std::string digest(64, 'a');
+    const auto manifest = [&](std::string_view version, std::uint64_t size) {
+        return fmt::format(R"({{"schema":1,"product":"tesk","platform":"windows-x64","version":"{}","size":{},"sha256":"{}"}})",
+                           version, size, digest);
+    };
+    save("release_metadata", "manifest-newer", manifest("0.3.0", 1048576));
+    save("release_metadata", "manifest-array",
+         fmt::format(R"([1,"tesk","windows-x64","0.10.0",268435456,"{}"])", std::string(64, 'F')));
+    save("release_metadata", "manifest-pre-release", manifest("0.3.0-beta.1", 1));
+    save("release_metadata", "envelope-newer", tesk::fuzz::fuzz_envelope(manifest("1.0.0", 4096)));
+    save("release_metadata", "envelope-same", tesk::fuzz::fuzz_envelope(manifest("0.2.13", 4096), true));
+    save("release_metadata", "envelope-older", tesk::fuzz::fuzz_envelope(manifest("0.2.12", 4096)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +252,7 @@ int main(int argc, char** argv) {
         operation_seeds(small);
         count_seeds(big);
         session_seeds();
+        release_seeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tesk-fuzz-corpus: %s\n", e.what());
         return 1;

@@ -6,6 +6,7 @@
 
 #include "presentation/app/actions.hpp"
 #include "presentation/app/display_name.hpp"
+#include "presentation/app/prompt_messages.hpp"
 
 namespace tesk::presentation::app {
 
@@ -14,8 +15,6 @@ namespace {
 using infrastructure::history_service::LoadedHistory;
 
 constexpr const char* kWaitForOperation = "Wait for the Git operation to finish before leaving this repository.";
-// The folder prompt's answer channel went away without an answer; the text is the channel's own.
-constexpr const char* kPromptDropped = "oneshot canceled";
 constexpr const char* kOpenPrompt = "Open Git repository";
 
 // The window's placement is worth recording only while the window is really on screen.
@@ -250,7 +249,7 @@ void Tesk::apply_chosen_folder(ui::App& app, const ui::PromptResult& answer) {
             error_banner = answer.error;
             break;
         case ui::PromptOutcome::Dropped:
-            error_banner = kPromptDropped;
+            error_banner = std::string(kPromptDropped);
             break;
         case ui::PromptOutcome::Chosen:
             load_repository(app, answer.path, kHistoryPageLimit, domain::HistoryFilter{});
@@ -363,16 +362,8 @@ void Tesk::close_title_menu() {
     notify();
 }
 
-void Tesk::check_whats_new(ui::App& /*app*/, bool /*started_after_update*/) {
-    // The release-notes window decides here whether this start shows it.
-}
-
 void Tesk::start_repository_poll(ui::App& /*app*/) {
     // The periodic re-read of the open repository starts here once it exists.
-}
-
-void Tesk::start_update_schedule(ui::App& /*app*/) {
-    // The update check schedule starts here once the updater exists.
 }
 
 }  // namespace tesk::presentation::app

@@ -24,6 +24,7 @@
 #include "presentation/app/view_state.hpp"
 #include "presentation/menu/menu_model.hpp"
 #include "presentation/theme/theme.hpp"
+#include "presentation/update/update_results.hpp"
 #include "ui/app.hpp"
 #include "ui/element.hpp"
 #include "ui/entity.hpp"
@@ -223,6 +224,18 @@ public:
     void check_whats_new(ui::App& app, bool started_after_update);
     void start_repository_poll(ui::App& app);
     void start_update_schedule(ui::App& app);
+
+    // Updates: the check and its schedule, saving the verified installer, the hand-over.
+    void run_scheduled_update_check(ui::App& app);
+    void apply_update_progress(domain::UpdateProgress event);
+    void apply_update_check_result(Result<domain::UpdateCheckOutcome> result);
+    void save_installer_as(ui::App& app);
+    void apply_installer_save_result(const std::string& version, InstallerSaveResult result);
+    void install_update(ui::App& app);
+    void apply_update_install_result(ui::App& app, Result<void> result);
+    void on_save_update(ui::App& app) { save_installer_as(app); }
+    void on_restart_to_update(ui::App& app) { install_update(app); }
+    void dismiss_update_notice();
 
     // Fields, in the order of the view's state table.
     DiffContent diff_content = DiffEmpty{};

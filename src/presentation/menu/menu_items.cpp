@@ -2,6 +2,7 @@
 
 #include "presentation/app/tesk.hpp"
 #include "presentation/menu/menu_texts.hpp"
+#include "presentation/update/update_schedule.hpp"
 
 namespace tesk::presentation::app {
 
@@ -11,19 +12,6 @@ using menu::MenuCommand;
 using menu::MenuCommandTag;
 using menu::MenuItem;
 namespace texts = menu::texts;
-
-// The update check can start again only from a state where nothing is running or waiting.
-bool update_check_allowed(UpdateState::Kind kind) {
-    switch (kind) {
-        case UpdateState::Kind::Idle:
-        case UpdateState::Kind::UpToDate:
-        case UpdateState::Kind::Downloaded:
-        case UpdateState::Kind::Saved:
-        case UpdateState::Kind::Unavailable:
-        case UpdateState::Kind::Failed: return true;
-        default: return false;
-    }
-}
 
 MenuItem row(MenuCommandTag tag, const char* label, const char* shortcut, bool enabled) {
     return MenuItem{MenuCommand::of(tag), label, shortcut, enabled};
@@ -38,7 +26,7 @@ std::vector<MenuItem> Tesk::menu_items(TitleMenuKind kind) const {
                 row(MenuCommandTag::OpenRepository, texts::kOpenRepository, texts::kCtrlO, !busy),
                 row(MenuCommandTag::Refresh, texts::kRefreshRepository, texts::kF5, snapshot.has_value() && !busy),
                 row(MenuCommandTag::WhatsNew, texts::kWhatsNew, "", true),
-                row(MenuCommandTag::CheckForUpdates, texts::kCheckForUpdates, "", update_check_allowed(update_state.kind)),
+                row(MenuCommandTag::CheckForUpdates, texts::kCheckForUpdates, "", update::check_allowed(update_state.kind)),
                 row(MenuCommandTag::Quit, texts::kQuit, texts::kCtrlQ, true),
             };
         case TitleMenuKind::View: {

@@ -25,48 +25,42 @@ std::string snapshot_branch_label(const domain::RepositorySnapshot& snapshot) {
     return "No HEAD";
 }
 
-ui::Element operation_list(const app::ContextMenu& menu, const theme::ThemeColors& colors, const View& view) {
-    auto list = ui::div()
-                    .flex_col()
-                    .w(ui::px(kListWidth))
-                    .child(ui::div()
-                               .px(ui::rems(0.5f))
-                               .py(ui::rems(0.25f))
-                               .text_color(colors.muted_text)
-                               .child(ui::text(menu.label).truncate().flex_1().min_w(ui::px(0))))
-                    .children(operation_buttons(menu.kinds, colors, view));
+std::vector<ui::Element> operation_list(const app::ContextMenu& menu, const theme::ThemeColors& colors, const View& view) {
+    std::vector<ui::Element> rows;
+    rows.push_back(ui::div()
+                       .px(ui::rems(0.5f))
+                       .py(ui::rems(0.25f))
+                       .text_color(colors.muted_text)
+                       .child(ui::text(menu.label).truncate().flex_1().min_w(ui::px(0))));
+    for (auto& button : operation_buttons(menu.kinds, colors, view)) rows.push_back(std::move(button));
     if (std::ranges::find(menu.kinds, OperationKind::Fetch) != menu.kinds.end()) {
-        list = std::move(list)
-                   .child(ui::div()
-                              .px(ui::rems(0.5f))
-                              .pt(ui::rems(0.5f))
-                              .text_color(colors.muted_text)
-                              .child(ui::text(std::string(kAutoFetchTitle))))
-                   .child(ui::div().flex_row().gap(ui::rems(0.25f)).children(auto_fetch_choices(colors, view)));
+        rows.push_back(ui::div()
+                           .px(ui::rems(0.5f))
+                           .pt(ui::rems(0.5f))
+                           .text_color(colors.muted_text)
+                           .child(ui::text(std::string(kAutoFetchTitle))));
+        rows.push_back(ui::div().flex_row().gap(ui::rems(0.25f)).children(auto_fetch_choices(colors, view)));
     }
-    return list;
+    return rows;
 }
 
-ui::Element confirmation(const app::ContextMenu& menu, OperationKind pending, const theme::ThemeColors& colors,
-                         const View& view) {
-    auto panel = ui::div()
-                     .flex_col()
-                     .w(ui::px(kConfirmationWidth))
-                     .gap(ui::rems(0.5f))
-                     .child(ui::text(std::string(operation_label(pending))))
-                     .child(ui::text(fmt::format(kRepositoryBranchLine, app::folder_display_name(menu.snapshot.root),
-                                                 snapshot_branch_label(menu.snapshot)))
-                                .text_color(colors.muted_text))
-                     .child(ui::text(menu.label).text_color(colors.accent))
-                     .child(ui::text(std::string(operation_description(pending))));
+std::vector<ui::Element> confirmation(const app::ContextMenu& menu, OperationKind pending,
+                                      const theme::ThemeColors& colors, const View& view) {
+    std::vector<ui::Element> rows;
+    rows.push_back(ui::text(std::string(operation_label(pending))));
+    rows.push_back(ui::text(fmt::format(kRepositoryBranchLine, app::folder_display_name(menu.snapshot.root),
+                                        snapshot_branch_label(menu.snapshot)))
+                       .text_color(colors.muted_text));
+    rows.push_back(ui::text(menu.label).text_color(colors.accent));
+    rows.push_back(ui::text(std::string(operation_description(pending))));
     if (is_name_kind(pending)) {
-        panel = std::move(panel).child(ui::div()
-                                           .bg(colors.background)
-                                           .border(1)
-                                           .border_color(colors.accent)
-                                           .px(ui::rems(0.5f))
-                                           .py(ui::rems(0.25f))
-                                           .child(ui::text(fmt::format(kNameBox, menu.name))));
+        rows.push_back(ui::div()
+                           .bg(colors.background)
+                           .border(1)
+                           .border_color(colors.accent)
+                           .px(ui::rems(0.5f))
+                           .py(ui::rems(0.25f))
+                           .child(ui::text(fmt::format(kNameBox, menu.name))));
     }
     auto cancel = elements::action_button(std::string(kCancelId), std::string(kCancelLabel), colors)
                       .on_click([view](const ui::ClickEvent&, ui::Window&, ui::App&) {
@@ -77,8 +71,9 @@ ui::Element confirmation(const app::ContextMenu& menu, OperationKind pending, co
                        .on_click([view](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                            view.update([&](app::Tesk& v) { v.on_confirm_operation(app); });
                        });
-    return std::move(panel).child(
+    rows.push_back(
         ui::div().flex_row().justify_end().gap(ui::rems(0.5f)).child(std::move(cancel)).child(std::move(confirm)));
+    return rows;
 }
 
 }  // namespace
@@ -125,14 +120,16 @@ ui::Element operations_panel(const app::ContextMenu& menu, const theme::ThemeCol
                      .bg(colors.panel)
                      .border(1)
                      .border_color(colors.border)
-                     .p(ui::rems(pending ? 0.75f : 0.25f));
+                     .w(ui::px(pending ? kConfirmationWidth : kListWidth))
+                     .p(ui::rems(pending ? 0.75f : 0.25f))
+                     .when(pending.has_value(), [](ui::Div&& d) { return std::move(d).gap(ui::rems(0.5f)); });
     // A press of any button outside the panel drops the menu.
     for (const auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
         panel = std::move(panel).on_mouse_down_out(button, [view](const ui::MouseDownEvent&, ui::Window&, ui::App&) {
             view.update([](app::Tesk& v) { v.on_context_menu_outside_click(); });
         });
     }
-    return std::move(panel).child(pending ? confirmation(menu, *pending, colors, view) : operation_list(menu, colors, view));
+    return std::move(panel).children(pending ? confirmation(menu, *pending, colors, view) : operation_list(menu, colors, view));
 }
 
 ui::Element context_menu_overlay(const app::ContextMenu& menu, const theme::ThemeColors& colors, const View& view) {

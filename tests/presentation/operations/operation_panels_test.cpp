@@ -20,7 +20,7 @@ TEST_F(OperationViewTest, RemoteListShowsItsOperationsThenTheAutoFetchChoices) {
     const auto panel = bounds("operations");
     ASSERT_TRUE(panel.has_value());
     EXPECT_EQ(panel->origin, (ui::Point{40, 60})) << "the panel opens at the pointer";
-    EXPECT_FLOAT_EQ(panel->size.width, 246 + 2 * 4 + 2) << "list width, padding and border";
+    EXPECT_FLOAT_EQ(panel->size.width, 246);
     EXPECT_TRUE(shows_text("origin/main"));
     float last = panel->top();
     for (const char* id : {"Fetch", "Pull (fast-forward only)", "Push current branch"}) {
@@ -76,7 +76,7 @@ TEST_F(OperationViewTest, RenameConfirmationShowsTheTargetAndTakesTypedName) {
 
     const auto panel = bounds("operations");
     ASSERT_TRUE(panel.has_value());
-    EXPECT_FLOAT_EQ(panel->size.width, 364 + 2 * 12 + 2) << "confirmation width, padding and border";
+    EXPECT_FLOAT_EQ(panel->size.width, 364);
     const std::string repository = repo.root().filename().string();
     for (const std::string& text : {std::string("Rename branch"), repository + " · main", std::string("main"),
                                    std::string("Enter a new name for this local branch."), std::string("Name: │")}) {
@@ -168,6 +168,17 @@ TEST_F(OperationViewTest, GitOutputScrollsLongTextAndOffersDismissOnlyWhenIdle) 
     EXPECT_FLOAT_EQ(output->size.height, 100);
     ASSERT_TRUE(bounds("close-operation").has_value());
 
+    // The box scrolls, and keeps its offset across frames.
+    const auto text_top = [&] { return window().bounds_of_text(text)->top(); };
+    const float unscrolled = text_top();
+    input().scroll(output->center(), {0, -40});
+    settle();
+    const float scrolled = text_top();
+    EXPECT_LT(scrolled, unscrolled);
+    view().notify();
+    settle();
+    EXPECT_FLOAT_EQ(text_top(), scrolled);
+
     view().operation_running = true;
     view().notify();
     EXPECT_FALSE(bounds("close-operation").has_value());
@@ -190,8 +201,12 @@ TEST_F(OperationViewTest, ConflictDetailsListThePathsAndTheContinueHint) {
     open(repo);
     ASSERT_TRUE(view().snapshot->operation.has_value());
     EXPECT_FALSE(bounds("conflict-paths").has_value()) << "collapsed until toggled";
+    EXPECT_TRUE(shows_text("merge · 2 conflicting files"));
+    EXPECT_TRUE(shows_text("▲"));
 
-    view().on_toggle_conflict_details();
+    click("conflict-details");
+    EXPECT_TRUE(view().conflict_details_expanded);
+    EXPECT_TRUE(shows_text("▼"));
     const auto paths = bounds("conflict-paths");
     ASSERT_TRUE(paths.has_value());
     EXPECT_FLOAT_EQ(paths->size.height, 44) << "two rows of 22 px";

@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cstdint>
@@ -177,13 +178,26 @@ PlainQuery plain_query(const tesk::domain::RepositorySnapshot& snapshot, std::ui
     return out;
 }
 
+// A date of digits: a year near a leap-year rule or any four digits, a month and a day of two
+// digits each, 00 to 99.
+std::string date_of_digits(FuzzedDataProvider& in) {
+    static const int kYears[] = {0, 1, 4, 100, 400, 1600, 1700, 1900, 1969, 1970, 2000, 2023, 2024, 2100, 2400, 9999};
+    const int year = in.ConsumeBool() ? kYears[in.ConsumeIntegralInRange<std::size_t>(0, 15)]
+                                      : in.ConsumeIntegralInRange(0, 9999);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, in.ConsumeIntegralInRange(0, 13),
+                  in.ConsumeIntegralInRange(0, 32));
+    return text;
+}
+
 // Texts shaped like what the fields usually hold, or anything at all.
 std::string field(FuzzedDataProvider& in) {
-    switch (in.ConsumeIntegralInRange(0, 5)) {
+    switch (in.ConsumeIntegralInRange(0, 6)) {
         case 0: return "";
         case 1: return " " + in.ConsumeRandomLengthString(16) + " ";
         case 2: return "hash:" + in.ConsumeRandomLengthString(70);
         case 3: return "2024-" + in.ConsumeRandomLengthString(6);
+        case 4: return date_of_digits(in);
         default: return in.ConsumeRandomLengthString(80);
     }
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -179,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!verified) {
             FUZZ_CHECK(!result && result.error() == verified.error());
         } else {
-            const auto order = tesk::domain::compare_precedence(verified->version, kRunning);
+            // Both are stable versions: major, then minor, then patch, as numbers.
+            const auto& v = verified->version;
+            const auto order = std::tie(v.major, v.minor, v.patch) <=> std::tie(kRunning.major, kRunning.minor, kRunning.patch);
             if (order < 0) {
                 FUZZ_CHECK(!result && result.error() == "Release service returned an older version");
             } else if (order == 0) {

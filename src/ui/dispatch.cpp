@@ -282,6 +282,13 @@ void Window::dispatch_key_down(const KeyDownEvent& event) {
         run_key_listeners(event, path, DispatchPhase::Bubble);
         return;
     }
+    // Text typed with AltGr (character input while Ctrl or Alt is held) is typing, not a
+    // shortcut: AltGr+F must not open what Alt+F opens.
+    const Modifiers& held = event.keystroke.modifiers;
+    if (event.is_character_input && (held.control || held.alt || held.super)) {
+        run_key_listeners(event, path, DispatchPhase::Bubble);
+        return;
+    }
     // 2. Key bindings against the key-context path.
     std::vector<std::string> contexts;
     for (int i : path) {

@@ -92,6 +92,12 @@ struct Keystroke {
     std::string to_string() const;  // "ctrl-shift-t"
 };
 
+// Whether the text a key typed is character input: always without Ctrl, Alt or the platform key;
+// with them only when it is not the key's own character (`unmodified`, as the layout puts it on
+// the key without modifiers) in either case, as AltGr combinations type. Ctrl+1 typing "1" or
+// Alt+Q typing "q" are shortcuts, not text.
+bool is_character_input(const Modifiers& modifiers, std::string_view typed, std::string_view unmodified);
+
 // Parses "ctrl-shift-t", "alt-f", "f5", "shift", "ctrl--".
 Result<Keystroke> parse_keystroke(std::string_view text);
 // Parses a blank-separated sequence: "shift shift".
@@ -100,6 +106,9 @@ Result<std::vector<Keystroke>> parse_keystrokes(std::string_view text);
 struct KeyDownEvent {
     Keystroke keystroke;
     bool is_held = false;  // auto-repeat
+    // The typed text is character input even though Ctrl, Alt or the platform key is held: AltGr
+    // combinations and input-method output. Plain typing is character input too.
+    bool is_character_input = false;
 };
 
 struct KeyUpEvent {

@@ -24,6 +24,18 @@ bool Keystroke::matches(const Keystroke& other) const {
     return key == other.key && effective_modifiers(*this) == effective_modifiers(other);
 }
 
+bool is_character_input(const Modifiers& modifiers, std::string_view typed, std::string_view unmodified) {
+    if (typed.empty()) return false;
+    if (!modifiers.control && !modifiers.alt && !modifiers.super) return true;
+    if (typed == unmodified) return false;
+    // The shifted form of an ASCII letter is still the key's own character.
+    if (typed.size() == 1 && unmodified.size() == 1) {
+        const char t = typed[0], u = unmodified[0];
+        if (u >= 'a' && u <= 'z' && t == static_cast<char>(u - 'a' + 'A')) return false;
+    }
+    return true;
+}
+
 bool Keystroke::is_modifier_key() const {
     for (auto k : kModifierKeys)
         if (key == k) return true;

@@ -16,6 +16,7 @@ using Refresh = NamedAction<"test::Refresh">;
 using Search = NamedAction<"test::Search">;
 using CloseMenu = NamedAction<"test::CloseMenu">;
 using Quit = NamedAction<"test::Quit">;
+using FileMenu = NamedAction<"test::FileMenu">;
 
 // A root with a key context and listeners in both phases, and a focused text field inside.
 struct Fixture {
@@ -27,7 +28,7 @@ struct Fixture {
 
     Fixture() {
         h.app().bind_keys({*KeyBinding::of<Refresh>("f5"), *KeyBinding::of<Search>("shift shift"),
-                           *KeyBinding::of<CloseMenu>("escape", "TitleMenu")});
+                           *KeyBinding::of<CloseMenu>("escape", "TitleMenu"), *KeyBinding::of<FileMenu>("alt-f")});
         h.open_tree([this](Window&, App&) -> Element {
             auto node = [this](const std::string& name, Div&& d) {
                 return std::move(d)
@@ -45,6 +46,7 @@ struct Fixture {
                 .on_action<Refresh>([this](const Refresh&, Window&, App&) { log.push_back("Refresh"); })
                 .on_action<Search>([this](const Search&, Window&, App&) { log.push_back("Search"); })
                 .on_action<CloseMenu>([this](const CloseMenu&, Window&, App&) { log.push_back("CloseMenu"); })
+                .on_action<FileMenu>([this](const FileMenu&, Window&, App&) { log.push_back("FileMenu"); })
                 .child(node("field", div().id("field").size(px(100)).track_focus(field)));
         });
         h.window().focus(field);
@@ -62,6 +64,39 @@ TEST(KeyDispatch, UnboundKeyBubblesFromTheFocusedElement) {
     Fixture f;
     f.h.press_keys("a");
     EXPECT_EQ(f.log, (std::vector<std::string>{"root capture", "field capture", "field bubble a", "root bubble a"}));
+}
+
+TEST(KeyDispatch, AltGrTextIsTypingNotTheAltBinding) {
+    Fixture f;
+    f.h.input().key_down("alt-f", "đ");  // AltGr+F on a layout that types đ
+    EXPECT_EQ(f.log, (std::vector<std::string>{"root capture", "field capture", "field bubble f", "root bubble f"}));
+    f.log.clear();
+    f.h.input().key_down("alt-f", "f");  // Alt+F typing its own letter is the shortcut
+    f.h.settle();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"root capture", "field capture", "FileMenu"}));
+}
+
+TEST(KeyDispatch, CharacterInputMark) {
+    struct Case {
+        Modifiers modifiers;
+        std::string typed;
+        std::string unmodified;
+        bool character_input;
+    };
+    const std::vector<Case> cases{
+        {{}, "a", "a", true},
+        {{false, false, true, false}, "A", "a", true},
+        {{false, true, false, false}, "@", "q", true},          // AltGr as X11 reports it
+        {{true, true, false, false}, "€", "e", true},           // AltGr as Ctrl+Alt
+        {{false, true, false, false}, "q", "q", false},         // Alt+Q
+        {{false, true, true, false}, "Q", "q", false},          // Alt+Shift+Q
+        {{true, false, false, false}, "1", "1", false},         // Ctrl+1
+        {{false, false, false, true}, "v", "v", false},         // Super+V
+        {{}, "", "a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_character_input(c.modifiers, c.typed, c.unmodified), c.character_input) << c.typed;
+    }
 }
 
 TEST(KeyDispatch, CaptureListenerSwallowsBindings) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "domain/text/utf8.hpp"
 #include "platform/sdl/key_names.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
@@ -540,6 +541,7 @@ bool SdlWindow::handle_key(const SDL_Event& event) {
         key.keystroke.modifiers = m_modifiers;
         key.keystroke.key = event.text.text;
         key.keystroke.key_char = std::string(event.text.text);
+        key.is_character_input = true;
         return deliver(key);
     }
     const auto modifiers = modifiers_from(event.key.keysym.mod);
@@ -561,11 +563,17 @@ bool SdlWindow::handle_key(const SDL_Event& event) {
         SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
         keystroke.key_char = std::string(next.text.text);
     }
+    // The layout's own character on this key, to tell AltGr text from Ctrl+1 or Alt+Q.
+    std::string unmodified;
+    const SDL_Keycode symbol = event.key.keysym.sym;
+    if (symbol > 0 && (symbol & SDLK_SCANCODE_MASK) == 0) domain::text::append_utf8(unmodified, static_cast<char32_t>(symbol));
+    const bool character_input =
+        keystroke.key_char.has_value() && ui::is_character_input(modifiers, *keystroke.key_char, unmodified);
     if (keystroke.key.empty()) {
         if (!keystroke.key_char) return true;
         keystroke.key = *keystroke.key_char;
     }
-    return deliver(ui::KeyDownEvent{keystroke, event.key.repeat != 0});
+    return deliver(ui::KeyDownEvent{keystroke, event.key.repeat != 0, character_input});
 }
 
 }  // namespace tesk::platform::sdl

@@ -148,6 +148,19 @@ public:
     void on_window_bounds_changed(ui::Window& window);
     void on_window_activation_changed(ui::Window& window, ui::App& app);
 
+    // Filter editing (the filters panel and the sidebar's filter choices)
+    void handle_filter_key(const ui::KeyDownEvent& event, ui::Window& window, ui::App& app);
+    void on_filter_field_click(FilterField field, ui::Window& window);
+    void apply_filters(ui::App& app);
+    void on_filter_reset_reference(ui::App& app);
+    void on_all_refs(ui::App& app);
+    void on_head_filter(ui::App& app);
+    void on_filter_reset_all(ui::App& app);
+
+    // Sidebar
+    void select_sidebar_reference(ui::App& app, const std::string& full_name);
+    void on_toggle_sidebar_section(std::size_t section);
+
     // Commands reached by the key bindings
     void on_quit(ui::App& app);
     void on_toggle_sidebar();

@@ -165,7 +165,9 @@ void HeadlessWindow::key_down(std::string_view keystroke, std::optional<std::str
                                                  : ks.key;
     }
     ks.key_char = typed;
-    send(KeyDownEvent{ks, false});
+    // The key name stands for the layout's character on the key.
+    const bool character_input = typed && is_character_input(ks.modifiers, *typed, ks.key);
+    send(KeyDownEvent{ks, false, character_input});
 }
 
 void HeadlessWindow::key_up(std::string_view keystroke) {
@@ -189,7 +191,7 @@ void HeadlessWindow::type_text(std::string_view text) {
             ks.key = ch;
         }
         ks.key_char = ch;
-        send(KeyDownEvent{ks, false});
+        send(KeyDownEvent{ks, false, true});
     }
 }
 

@@ -185,8 +185,10 @@ std::string date_of_digits(FuzzedDataProvider& in) {
     const int year = in.ConsumeBool() ? kYears[in.ConsumeIntegralInRange<std::size_t>(0, 15)]
                                       : in.ConsumeIntegralInRange(0, 9999);
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, in.ConsumeIntegralInRange(0, 13),
-                  in.ConsumeIntegralInRange(0, 32));
+    // Often February and the last days of a month, where the calendar rules decide.
+    const int month = in.ConsumeBool() ? 2 : in.ConsumeIntegralInRange(0, 13);
+    const int day = in.ConsumeBool() ? in.ConsumeIntegralInRange(28, 31) : in.ConsumeIntegralInRange(0, 32);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
     return text;
 }
 

@@ -86,14 +86,18 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
         if (state.repository_arg) args.repository_arg = std::filesystem::path(*state.repository_arg);
         args.reader = git;
         args.runner = git;
-        args.updater = std::make_shared<infrastructure::updater::WindowsUpdater>();
+        auto updater = std::make_shared<infrastructure::updater::WindowsUpdater>();
+        args.updater = updater;
         args.session = std::move(state.session);
+        args.usage = std::make_shared<infrastructure::usage_store::UsageService>(
+            infrastructure::usage_store::UsageService{infrastructure::usage_store::default_usage_store(),
+                                                      infrastructure::usage_store::default_usage_report_settings()});
         auto view = Tesk::create(std::move(args), window, a);
         if (state.open_last) {
             // Magnetic edges come from the backend itself, which drags the window on its caption.
             window.on_next_frame([after_update = state.after_update, weak = view.downgrade(),
-                                  no_session = state.no_session](ui::Window& w, ui::App& app2) {
-                on_first_frame(after_update, weak, no_session, w, app2);
+                                  no_session = state.no_session, updater](ui::Window& w, ui::App& app2) {
+                on_first_frame(after_update, weak, no_session, updater->is_registered_installation(), w, app2);
             });
         }
         return view;
@@ -113,14 +117,14 @@ void report_window_open(ui::App& app, const std::expected<MainWindow, ui::ErrorC
 }
 
 void on_first_frame(std::optional<std::uint32_t> after_update, const ui::WeakEntity<Tesk>& view, bool no_session,
-                    ui::Window& /*window*/, ui::App& app) {
+                    bool registered_installation, ui::Window& /*window*/, ui::App& app) {
     // The installer that started this copy waits for its first frame through a named event.
     const bool started_after_update =
         after_update ? infrastructure::win32_restart::signal_first_frame(*after_update) : false;
     view.update([&](Tesk& v) { v.check_whats_new(app, started_after_update); });
-    // Usage statistics start here, in a registered installation only
-    // (infrastructure::updater::is_registered_installation), once they exist.
-    (void)no_session;
+    if (!no_session && registered_installation) {
+        view.update([&](Tesk& v) { v.load_usage_preference(app, started_after_update); });
+    }
 }
 
 void on_startup_check_frame(const std::shared_ptr<bool>& started, ui::Window& /*window*/, ui::App& app) {

@@ -53,9 +53,10 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
 void report_window_open(ui::App& app, const std::expected<MainWindow, ui::ErrorChain>& opened,
                         const StartContext& context);
 
-// The first-frame work of a normal run.
+// The first-frame work of a normal run: the first-frame signal to a waiting installer, the
+// release-notes check, and the usage statistics of a registered installation with a session.
 void on_first_frame(std::optional<std::uint32_t> after_update, const ui::WeakEntity<presentation::app::Tesk>& view,
-                    bool no_session, ui::Window& window, ui::App& app);
+                    bool no_session, bool registered_installation, ui::Window& window, ui::App& app);
 
 // A start-up check run has reached its first frame: record it and quit.
 void on_startup_check_frame(const std::shared_ptr<bool>& started, ui::Window& window, ui::App& app);

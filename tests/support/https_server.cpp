@@ -10,6 +10,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -179,6 +181,12 @@ HttpsTestServer::~HttpsTestServer() {
 }
 
 void HttpsTestServer::serve_connection(int fd) {
+    // A client that hangs up early must not end the test process: writes to its socket then fail
+    // with EPIPE on this thread instead of raising SIGPIPE.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     set_timeouts(fd, 10);
     SSL* ssl = SSL_new(m_impl->context);
     SSL_set_fd(ssl, fd);

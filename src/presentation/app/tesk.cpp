@@ -57,6 +57,7 @@ Tesk::Tesk(ui::WeakEntity<Tesk> self, TeskArgs args)
       reader(std::move(args.reader)),
       runner(std::move(args.runner)),
       updater(std::move(args.updater)),
+      usage_service(std::move(args.usage)),
       open_last(args.open_last),
       m_self(std::move(self)) {
     // 1. Session values.
@@ -312,8 +313,11 @@ void Tesk::on_window_bounds_changed(ui::Window& window) {
     if (session && placement_recordable(window)) session->state.window = placement_of(window);
 }
 
-void Tesk::on_window_activation_changed(ui::Window& window, ui::App& /*app*/) {
-    if (window.is_active()) return;  // the usage report tick joins here with the statistics
+void Tesk::on_window_activation_changed(ui::Window& window, ui::App& app) {
+    if (window.is_active()) {
+        usage_report_tick(app);
+        return;
+    }
     close_title_menu();
     if (search_palette) {
         search_palette.reset();

@@ -18,6 +18,7 @@
 #include "infrastructure/git_cli/operation_runner.hpp"
 #include "infrastructure/git_cli/repository_reader.hpp"
 #include "infrastructure/history_service/history_service.hpp"
+#include "infrastructure/usage_store/usage_service.hpp"
 #include "presentation/app/session_slot.hpp"
 #include "presentation/app/session_writer.hpp"
 #include "presentation/app/updater.hpp"
@@ -42,6 +43,8 @@ struct TeskArgs {
     std::shared_ptr<const infrastructure::git_cli::OperationRunner> runner;
     std::shared_ptr<Updater> updater;
     std::optional<SessionSlot> session;
+    // The usage statistics' store and endpoint; none leaves statistics off for the run.
+    std::shared_ptr<const infrastructure::usage_store::UsageService> usage;
 };
 
 inline constexpr std::uint64_t kHistoryPageLimit = 1000;
@@ -227,10 +230,21 @@ public:
     // Commands whose views come with their own features.
     void toggle_split_diff(ui::Window& window, ui::App& app);
     void open_search_everywhere(ui::Window& window, ui::App& app);
+    // The search palette: opening it in a mode, accepting a row, the click outside its panel.
+    void open_search(ui::Window& window, search::SearchMode mode);
+    void accept_search_result(ui::Window& window, ui::App& app, std::size_t index);
+    void on_search_outside_click();
+    std::vector<menu::MenuItem> search_commands() const;
     void open_theme_search(ui::Window& window, ui::App& app);
     void check_for_updates(ui::App& app, bool manual);
     void open_whats_new(ui::App& app, const theme::ThemeColors& colors);
     bool read_usage_enabled();
+    // Usage statistics: the stored consent after the first frame, the report tick, the answer.
+    void load_usage_preference(ui::App& app, bool started_after_update);
+    void usage_report_tick(ui::App& app);
+    void set_usage_preference(ui::App& app, bool allow);
+    void on_usage_off(ui::App& app);
+    void on_usage_on(ui::App& app);
 
     // Later concerns: the first frame's release-notes check, and what the constructor starts in a
     // normal run.
@@ -286,6 +300,7 @@ public:
     std::shared_ptr<const infrastructure::git_cli::RepositoryReader> reader;
     std::shared_ptr<const infrastructure::git_cli::OperationRunner> runner;
     std::shared_ptr<Updater> updater;
+    std::shared_ptr<const infrastructure::usage_store::UsageService> usage_service;
     ui::ScrollHandle diff_list_state;
     ui::ScrollHandle history_list_state;
     std::optional<std::shared_ptr<const domain::HistoryPage>> history_page;

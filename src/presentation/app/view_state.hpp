@@ -13,6 +13,7 @@
 #include "domain/repository/snapshot.hpp"
 #include "domain/split_diff/split_diff.hpp"
 #include "domain/update/updater.hpp"
+#include "presentation/search/search_model.hpp"
 #include "ui/executor.hpp"
 #include "ui/geometry.hpp"
 #include "ui/scroll.hpp"
@@ -82,7 +83,7 @@ struct SplitDiffState {
 
 // The state of the overlays and views that are drawn over or beside the history; each is present
 // only while it is open and gains its fields with its own feature.
-struct SearchPalette {};
+using SearchPalette = search::SearchPalette;
 // `ContextMenu::pending` while no kind waits for confirmation.
 inline constexpr std::uint8_t kNoPendingKind = 255;
 

@@ -1,8 +1,8 @@
 // Writes the seed corpus of every fuzz target from real git output (the generated benchmark
 // repository, and a small repository made here with the shapes the large one lacks: renames,
 // copies, binary files, a missing final newline, CR LF lines, tags of tags and trees, a conflict and
-// a stopped cherry-pick series, SHA-256 ids), from the program's own session writer, and release
-// metadata signed with a key that exists only for fuzzing.
+// a stopped cherry-pick series, SHA-256 ids), from the program's own session and usage writers, and
+// release metadata signed with a key that exists only for fuzzing.
 // Usage: tesk-fuzz-corpus <corpus folder>; each target's seeds go to <corpus folder>/<target>/.
 
 #include <fmt/format.h>
@@ -20,6 +20,7 @@
 #include "domain/text/lines.hpp"
 #include "infrastructure/git_cli/reference_lines.hpp"
 #include "infrastructure/session_store/session_json.hpp"
+#include "infrastructure/usage_store/usage_json.hpp"
 #include "support/generated_repo.hpp"
 #include "support/git_repo.hpp"
 #include "support/release_key.hpp"
@@ -235,6 +236,17 @@ void release_seeds() {
     save("release_metadata", "envelope-older", tesk::fuzz::fuzz_envelope(manifest("0.2.12", 4096)));
 }
 
+// usage.json as the usage store writes it.
+void usage_seeds() {
+    namespace store = tesk::infrastructure::usage_store;
+    using tesk::domain::Preference;
+    save("usage_file", "undecided", store::write_preference_json(Preference::undecided()));
+    save("usage_file", "disabled", store::write_preference_json(Preference::disabled()));
+    save("usage_file", "enabled-new", store::write_preference_json(Preference::enabled("3f2a9c1e-0b7d-4e55-9a61-2c8d4b7e10aa")));
+    save("usage_file", "enabled-reported",
+         store::write_preference_json(Preference::enabled("\"quoted\" id", 20813, "0.2.13")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +265,7 @@ int main(int argc, char** argv) {
         count_seeds(big);
         session_seeds();
         release_seeds();
+        usage_seeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tesk-fuzz-corpus: %s\n", e.what());
         return 1;

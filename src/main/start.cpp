@@ -9,6 +9,7 @@
 #include "infrastructure/win32_restart/installer_handover.hpp"
 #include "main/start_session.hpp"
 #include "presentation/app/actions.hpp"
+#include "presentation/window_placement/edge_snapping.hpp"
 
 namespace tesk::main {
 
@@ -94,7 +95,8 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
                                                       infrastructure::usage_store::default_usage_report_settings()});
         auto view = Tesk::create(std::move(args), window, a);
         if (state.open_last) {
-            // Magnetic edges come from the backend itself, which drags the window on its caption.
+            // Magnetic edges apply to the caption drags the backend runs itself.
+            presentation::window_placement::enable_edge_snapping(window);
             window.on_next_frame([after_update = state.after_update, weak = view.downgrade(),
                                   no_session = state.no_session, updater](ui::Window& w, ui::App& app2) {
                 on_first_frame(after_update, weak, no_session, updater->is_registered_installation(), w, app2);

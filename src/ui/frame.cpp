@@ -501,7 +501,7 @@ public:
         float inner_w = std::max(0.0f, inner_right - inner_left);
         if (ts.truncate) {
             o.truncate = true;
-            o.wrap_width = inner_w;
+            o.wrap_width = inner_w + 0.01f;  // a text laid out at its own width must not be cut
         } else if (ts.white_space == WhiteSpace::Normal) {
             o.wrap_width = inner_w + 0.01f;  // the measured width must not wrap again
         }

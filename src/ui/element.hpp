@@ -114,6 +114,7 @@ struct ElementNode {
         Size content;
         TextStyle text;
         std::uint32_t layout_node = 0;
+        bool culled = false;  // outside its scroll container's viewport: neither laid out nor painted
     };
     Computed computed;
 };

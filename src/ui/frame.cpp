@@ -67,6 +67,12 @@ public:
             default:
                 id = e.add_node(n.style);
                 for (auto& c : n.children) e.add_child(id, build(c.node(), n.computed.text, e, work, path));
+                // A scroll container with a known offset lays out only what shows.
+                if (n.kind == NodeKind::Div &&
+                    (n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll)) {
+                    if (n.scroll_handle) e.set_scroll_offset(id, n.scroll_handle->offset());
+                    else if (n.id) e.set_scroll_offset(id, m_w.scroll_state_for(GlobalElementId{path}).offset());
+                }
                 break;
         }
         n.computed.layout_node = id;
@@ -88,6 +94,8 @@ public:
     void write_back(ElementNode& n, LayoutEngine& e) {
         n.computed.bounds = e.bounds(n.computed.layout_node);
         n.computed.content = e.content_size(n.computed.layout_node);
+        n.computed.culled = e.culled(n.computed.layout_node);
+        if (n.computed.culled) return;
         if (n.kind == NodeKind::Div || n.kind == NodeKind::Canvas)
             for (auto& c : n.children) write_back(c.node(), e);
     }
@@ -393,7 +401,10 @@ public:
                 // Rows of a list are keyed by their item, so that a press, a hover or the state of
                 // an id-less row stays with its item while the list scrolls.
                 std::uint64_t index = n.kind == NodeKind::UniformList ? n.first_item : 0;
-                for (auto& c : n.children) paint_node(c.node(), combine_key(key, ++index));
+                for (auto& c : n.children) {
+                    ++index;
+                    if (!c.node().computed.culled) paint_node(c.node(), combine_key(key, index));
+                }
                 break;
             }
         }

@@ -49,6 +49,8 @@ LayoutNodeId LayoutEngine::add_node(const Style& style) {
 
 void LayoutEngine::add_child(LayoutNodeId parent, LayoutNodeId child) { m_nodes[parent].children.push_back(child); }
 
+void LayoutEngine::set_scroll_offset(LayoutNodeId node, Point offset) { m_nodes[node].scroll_offset = offset; }
+
 void LayoutEngine::set_measure(LayoutNodeId node, MeasureFunction measure) { m_nodes[node].measure = std::move(measure); }
 
 void LayoutEngine::compute(LayoutNodeId root, Size available, Point origin, float rem) {
@@ -89,6 +91,7 @@ void LayoutEngine::compute_sized(LayoutNodeId root, std::optional<float> width, 
 void LayoutEngine::place(LayoutNodeId id, Point origin) {
     Node& n = m_nodes[id];
     n.bounds.origin = n.bounds.origin + origin;
+    if (n.culled) return;
     for (LayoutNodeId c : n.children) place(c, n.bounds.origin);
 }
 
@@ -195,6 +198,9 @@ Size LayoutEngine::layout_node(LayoutNodeId id, Opt width, Opt height, Available
         // 1. Flex base size.
         if (auto basis = cs.flex_basis.resolve(inner_main, m_rem)) it.base = *basis;
         else if (spec_main) it.base = *spec_main;
+        // A row asked for its narrowest size sums its items' narrowest sizes, so that text deep
+        // inside can still wrap when the row's own parent gives it less room than its content.
+        else if (row && inner_avail.kind == AvailableSpace::Kind::MinContent) it.base = content_main(inner_avail);
         else it.base = content_main(row ? AvailableSpace::max_content() : child_avail);
         it.auto_min = !it.min_main && (row ? cs.overflow_x : cs.overflow_y) == Overflow::Visible && cs.flex_shrink > 0;
         it.spec_main = spec_main;
@@ -348,13 +354,34 @@ Size LayoutEngine::layout_node(LayoutNodeId id, Opt width, Opt height, Available
         if (it.align == Align::Center) cross_pos += cross_free / 2;
         else if (it.align == Align::End) cross_pos += cross_free;
         float w = row ? it.target : it.cross, h = row ? it.cross : it.target;
-        layout_node(it.id, w, h, AvailableSpace::definite(w), inner_w, inner_h, true);
         Node& child = m_nodes[it.id];
         child.bounds.size = {w, h};
         child.bounds.origin = row ? Point{main_pos + lead_main, cross_pos} : Point{cross_pos, main_pos + lead_main};
         content_main_end = std::max(content_main_end, main_pos + lead_main + it.target + (row ? it.box.margin.right : it.box.margin.bottom));
         content_cross_end = std::max(content_cross_end, cross_pos + it.cross + (row ? it.box.margin.bottom : it.box.margin.right));
         main_pos += lead_main + it.target + (row ? it.box.margin.right : it.box.margin.bottom) + between;
+    }
+    // A scroll container lays out only the children that show in its viewport at its offset;
+    // the others keep their place and size, so the scrolled extent stays the same.
+    std::optional<Bounds> visible;
+    if (m_nodes[id].scroll_offset) {
+        float end_main = row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
+        float end_cross = row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
+        Size extent = row ? Size{content_main_end + end_main, content_cross_end + end_cross}
+                          : Size{content_cross_end + end_cross, content_main_end + end_main};
+        Size max_offset{std::max(0.0f, extent.width - out.width), std::max(0.0f, extent.height - out.height)};
+        Point offset = clamp_scroll_offset(*m_nodes[id].scroll_offset, max_offset);
+        visible = Bounds{{-offset.x, -offset.y}, out};
+    }
+    for (auto& it : items) {
+        Node& child = m_nodes[it.id];
+        Bounds placed = child.bounds;
+        child.culled = visible && !(placed.origin.x < visible->right() && placed.right() > visible->origin.x &&
+                                    placed.origin.y < visible->bottom() && placed.bottom() > visible->origin.y);
+        if (child.culled) continue;
+        layout_node(it.id, placed.size.width, placed.size.height, AvailableSpace::definite(placed.size.width), inner_w,
+                    inner_h, true);
+        m_nodes[it.id].bounds = placed;
     }
 
     // 7. Absolutely positioned children, against the padding box.

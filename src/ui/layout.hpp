@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ui/geometry.hpp"
+#include "ui/scroll.hpp"
 #include "ui/style.hpp"
 
 namespace tesk::ui {
@@ -55,6 +56,9 @@ public:
     LayoutNodeId add_node(const Style& style);
     void add_child(LayoutNodeId parent, LayoutNodeId child);
     void set_measure(LayoutNodeId node, MeasureFunction measure);
+    // Marks a scroll container with its scroll offset (y <= 0 when scrolled down): its children
+    // that lie wholly outside its box at that offset get their bounds but no layout inside.
+    void set_scroll_offset(LayoutNodeId node, Point offset);
     // Lays out the tree below `root` in a viewport of `available` at `origin`.
     void compute(LayoutNodeId root, Size available, Point origin = {}, float rem = kRemSize);
     // Like compute, but an auto-sized root takes its content size (shrink to fit) within `available`.
@@ -69,6 +73,8 @@ public:
     // The extent of the children's margin boxes and the padding, from the node's origin: what a
     // scroll container scrolls over.
     Size content_size(LayoutNodeId node) const { return m_nodes[node].content; }
+    // A child of a scroll container outside its viewport: nothing inside it was laid out.
+    bool culled(LayoutNodeId node) const { return m_nodes[node].culled; }
     std::size_t size() const { return m_nodes.size(); }
 
 private:
@@ -76,6 +82,8 @@ private:
         const Style* style = nullptr;
         std::vector<LayoutNodeId> children;
         MeasureFunction measure;
+        std::optional<Point> scroll_offset;
+        bool culled = false;
         Bounds bounds;
         Size content;
         // One cached size computation per node and pass.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "presentation/app/tesk.hpp"
 #include "presentation/changes/changes_texts.hpp"
 
@@ -98,7 +100,11 @@ ui::Element diff_pane(const DiffPaneInput& input, const ui::WeakEntity<app::Tesk
         body = muted_body(colors, error->message);
     } else {
         const auto& lines = std::get<std::vector<domain::DiffLine>>(*input.content);
-        if (lines.empty()) {
+        // Only file headers (a mode change, a rename without edits) are no textual difference.
+        const bool textual = std::ranges::any_of(lines, [](const domain::DiffLine& line) {
+            return line.kind != domain::DiffLineKind::Header;
+        });
+        if (!textual) {
             body = muted_body(colors, std::string(kNoTextualDifferences));
         } else {
             const std::span<const domain::DiffLine> shown(lines);

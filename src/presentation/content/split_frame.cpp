@@ -4,6 +4,7 @@
 
 #include "presentation/app/tesk.hpp"
 #include "presentation/changes/changes_texts.hpp"
+#include "presentation/elements/builders.hpp"
 #include "presentation/split_diff/split_diff_texts.hpp"
 #include "presentation/split_diff/split_view.hpp"
 
@@ -17,23 +18,15 @@ constexpr std::size_t kShortId = 12;
 
 std::string short_id(const std::string& id) { return id.substr(0, std::min(id.size(), kShortId)); }
 
+// The header's buttons, in the shared action button look.
 ui::Element frame_button(const theme::ThemeColors& colors, std::string_view id, std::string_view label,
                          std::function<void(app::Tesk&, ui::Window&, ui::App&)> act,
                          const ui::WeakEntity<app::Tesk>& handle) {
-    return ui::div()
-        .id(ui::ElementId(std::string(id)))
-        .flex_row()
-        .items_center()
+    return elements::action_button(ui::ElementId(std::string(id)), std::string(label), colors)
         .flex_shrink_0()
-        .h(ui::px(26))
-        .px(ui::rems(0.5))
-        .rounded(4.0f)
-        .cursor_pointer()
-        .hover([&](ui::HoverStyle& s) { s.background = colors.hover; })
         .on_click([handle, act = std::move(act)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
             handle.update([&](app::Tesk& v) { act(v, w, a); });
-        })
-        .child(ui::text(std::string(label)).whitespace_nowrap());
+        });
 }
 
 ui::Element nowrap_text(std::string text, ui::Rgba color) {

@@ -4,10 +4,10 @@
 
 #include "domain/version.hpp"
 #include "domain/history/history_filter_validation.hpp"
-#include "presentation/app/display_name.hpp"
 #include "presentation/app/tesk.hpp"
 #include "presentation/content/content_texts.hpp"
 #include "presentation/operations/operation_panels.hpp"
+#include "presentation/sidebar/repository_labels.hpp"
 
 namespace tesk::presentation::content {
 
@@ -63,21 +63,10 @@ ui::Element status_bar(StatusBarInput input) {
 
 namespace tesk::presentation::app {
 
-namespace {
-
-// The branch as the sidebar's header names it.
-std::string status_branch_text(const domain::RepositorySnapshot& snapshot) {
-    if (snapshot.branch) return snapshot.head ? *snapshot.branch : fmt::format("{} (unborn)", *snapshot.branch);
-    if (snapshot.head) return fmt::format("Detached HEAD ({})", snapshot.head->substr(0, 12));
-    return "No HEAD";
-}
-
-}  // namespace
-
 ui::Element Tesk::render_status_bar(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
     content::StatusBarInput input{colors, busy, std::nullopt, std::nullopt, false, std::nullopt};
 
-    if (snapshot) input.repository = std::pair{folder_display_name(snapshot->root), status_branch_text(*snapshot)};
+    if (snapshot) input.repository = std::pair{sidebar::repository_name(*snapshot), sidebar::branch_label(*snapshot)};
     if (snapshot && snapshot->operation) {
         input.conflict_summary =
             operations::conflict_summary(*snapshot->operation, conflict_details_expanded, colors, m_self);

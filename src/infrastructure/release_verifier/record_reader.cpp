@@ -17,7 +17,7 @@ struct Found {
 
 class Reader {
 public:
-    Reader(std::string_view text, const RecordSpec& spec) : m_text(text), m_spec(spec) {}
+    Reader(std::string_view text, const RecordSpec& layout) : m_text(text), m_spec(layout) {}
 
     Result<std::vector<FieldValue>> read() {
         skip_whitespace();
@@ -377,8 +377,8 @@ private:
 
 }  // namespace
 
-Result<std::vector<FieldValue>> read_record(std::string_view text, const RecordSpec& spec) {
-    return Reader(text, spec).read();
+Result<std::vector<FieldValue>> read_record(std::string_view text, const RecordSpec& layout) {
+    return Reader(text, layout).read();
 }
 
 }  // namespace tesk::infrastructure::release_verifier

@@ -30,8 +30,8 @@ struct RecordSpec {
 
 using FieldValue = std::variant<std::string, std::uint64_t>;
 
-// The values in the order of `spec.fields`; whitespace around the record is allowed, anything else
+// The values in the order of `layout.fields`; whitespace around the record is allowed, anything else
 // after it is an error.
-Result<std::vector<FieldValue>> read_record(std::string_view text, const RecordSpec& spec);
+Result<std::vector<FieldValue>> read_record(std::string_view text, const RecordSpec& layout);
 
 }  // namespace tesk::infrastructure::release_verifier

@@ -10,6 +10,7 @@
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/offscreen_platform.hpp"
 #include "presentation/app/tesk.hpp"
+#include "support/pixel_compare.hpp"
 #include "presentation/operations/operation_panels.hpp"
 #include "presentation/theme/theme.hpp"
 #include "ui/app.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
 
 struct PanelView {
     std::function<ui::Element()> body;
@@ -46,29 +46,9 @@ void expect_matches(const std::string& name, ui::Size size, std::function<ui::El
     auto image = (*platform)->render(*(*platform)->headless().last_window());
     ASSERT_TRUE(image) << image.error();
 
-    const fs::path reference_path = kData / name;
-    if (std::getenv("TESK_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        ASSERT_TRUE(platform::gl::write_png(reference_path, *image));
-        GTEST_SKIP() << "reference image written to " << reference_path;
-    }
-    auto reference = platform::gl::read_png(reference_path);
-    ASSERT_TRUE(reference) << reference.error();
-    ASSERT_EQ(reference->width, image->width);
-    ASSERT_EQ(reference->height, image->height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 4; ++c) {
-            worst = std::max(worst, std::abs(int(image->pixels[i + c]) - int(reference->pixels[i + c])));
-        }
-        if (worst > 8) ++differing;
-    }
-    const double fraction = static_cast<double>(differing) / static_cast<double>(image->pixels.size() / 4);
-    if (fraction > 0.002) {
-        const fs::path actual = fs::temp_directory_path() / ("actual_" + name);
-        (void)platform::gl::write_png(actual, *image);
-        ADD_FAILURE() << name << " differs in " << fraction * 100 << "% of the pixels; see " << actual;
-    }
+    const auto difference = testing::compare_with_reference(*image, name);
+    if (difference == "written") GTEST_SKIP() << "reference image written: " << name;
+    if (difference) ADD_FAILURE() << *difference;
 }
 
 domain::RepositorySnapshot sample_snapshot() {

@@ -99,6 +99,14 @@ struct WindowCapabilities {
     bool snap = false;
 };
 
+// The system's own handle of a window, for the few calls made on it directly (a Win32 window
+// subclass, for one). Backends without such a handle report None.
+struct NativeWindowHandle {
+    enum class Kind : std::uint8_t { None = 0, Win32 = 1 };
+    Kind kind = Kind::None;
+    void* handle = nullptr;
+};
+
 // An error with the chain of its causes, as a window that cannot be opened reports it.
 struct ErrorChain {
     std::string message;
@@ -141,6 +149,7 @@ public:
     virtual std::optional<Point> global_pointer_position() const = 0;  // global logical pixels
     virtual std::optional<DisplayId> display() const = 0;
     virtual WindowCapabilities capabilities() const = 0;
+    virtual NativeWindowHandle native_handle() const { return {}; }
 
     // Commands
     virtual void set_title(const std::string& title) = 0;

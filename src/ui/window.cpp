@@ -44,6 +44,7 @@ std::optional<Point> Window::global_pointer_position() const {
     return m_platform ? m_platform->global_pointer_position() : std::nullopt;
 }
 WindowCapabilities Window::capabilities() const { return m_platform ? m_platform->capabilities() : WindowCapabilities{}; }
+NativeWindowHandle Window::native_handle() const { return m_platform ? m_platform->native_handle() : NativeWindowHandle{}; }
 std::optional<DisplayId> Window::display() const { return m_platform ? m_platform->display() : std::nullopt; }
 
 // ---- Commands ----

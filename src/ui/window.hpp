@@ -98,6 +98,7 @@ public:
     Modifiers modifiers() const { return m_modifiers; }
     PressedButtons pressed_buttons() const { return m_pressed; }
     WindowCapabilities capabilities() const;
+    NativeWindowHandle native_handle() const;
     std::optional<DisplayId> display() const;
     const std::string& title() const { return m_title; }
 

@@ -84,11 +84,4 @@ ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::s
     return proposed.offset(ui::Point{static_cast<float>(offsets.dx) / scale, static_cast<float>(offsets.dy) / scale});
 }
 
-void enable_edge_snapping(ui::Window& window) {
-    if (!window.capabilities().snap) return;
-    window.set_move_step([](const ui::Bounds& proposed, ui::Window& w, ui::App& app) {
-        return snap_move_step(proposed, w, app.displays());
-    });
-}
-
 }  // namespace tesk::presentation::window_placement

@@ -43,7 +43,10 @@ std::optional<ui::Display> nearest_display(std::span<const ui::Display> displays
 // unchanged while Shift is held or when the window cannot be placed.
 ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::span<const ui::Display> displays);
 
-// Makes the main window's caption drags snap. Windows that cannot be placed (Wayland) skip it.
+// Makes the main window's caption drags snap. On Windows this installs the WM_MOVING subclass on
+// the native window (a failure is reported on standard error and the run goes on without
+// snapping); elsewhere it adjusts the moves the backend drives, and windows that cannot be placed
+// (Wayland) skip it.
 void enable_edge_snapping(ui::Window& window);
 
 }  // namespace tesk::presentation::window_placement

@@ -35,7 +35,10 @@ struct DrawnGlyph {
     std::uint32_t text_position = 0;
 };
 
-// Collects the glyph runs of a layout instead of drawing them.
+// Collects the glyph runs of a layout instead of drawing them. COM interfaces have no virtual
+// destructor; this one is never deleted through one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class GlyphCollector final : public IDWriteTextRenderer {
 public:
     std::vector<DrawnGlyph> glyphs;
@@ -98,6 +101,7 @@ public:
         return S_OK;
     }
 };
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "platform/win32/com_ptr.hpp"
@@ -46,14 +49,14 @@ Result<bool> write_png(const std::filesystem::path& path, const RgbaImage& image
     if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.put(), nullptr);
     if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
     if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height));
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppRGBA;
+    // Straight BGRA is what every PNG encoder takes.
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
     if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-    if (SUCCEEDED(hr) && format != GUID_WICPixelFormat32bppRGBA) hr = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (SUCCEEDED(hr) && format != GUID_WICPixelFormat32bppBGRA) hr = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    std::vector<std::uint8_t> bgra(image.pixels);
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
     const UINT stride = static_cast<UINT>(image.width) * 4;
-    if (SUCCEEDED(hr)) {
-        hr = frame->WritePixels(static_cast<UINT>(image.height), stride, static_cast<UINT>(image.pixels.size()),
-                                const_cast<BYTE*>(image.pixels.data()));
-    }
+    if (SUCCEEDED(hr)) hr = frame->WritePixels(static_cast<UINT>(image.height), stride, static_cast<UINT>(bgra.size()), bgra.data());
     if (SUCCEEDED(hr)) hr = frame->Commit();
     if (SUCCEEDED(hr)) hr = encoder->Commit();
     if (FAILED(hr)) return failed(hr);
@@ -73,9 +76,9 @@ Result<RgbaImage> read_png(const std::filesystem::path& path) {
     ComPtr<IWICFormatConverter> converter;
     hr = decoder->GetFrame(0, frame.put());
     if (SUCCEEDED(hr)) hr = (*factory)->CreateFormatConverter(converter.put());
-    // Straight (not premultiplied) RGBA, as the PNG holds it.
+    // Straight (not premultiplied) BGRA, as the PNG holds it, turned into RGBA below.
     if (SUCCEEDED(hr)) {
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0,
+        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                    WICBitmapPaletteTypeCustom);
     }
     UINT width = 0;
@@ -89,6 +92,7 @@ Result<RgbaImage> read_png(const std::filesystem::path& path) {
     if (FAILED(hr)) {
         return fail(fmt::format("The image {} could not be decoded: error 0x{:08x}", shown(path), static_cast<unsigned long>(hr)));
     }
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) std::swap(image.pixels[i], image.pixels[i + 2]);
     return image;
 }
 

@@ -694,8 +694,8 @@ void Win32Window::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
     // merged into the key. Alt's WM_SYSCHAR is dropped: it would only ring the menu bell.
     std::wstring typed;
     MSG next;
-    while (PeekMessageW(&next, m_hwnd, WM_CHAR, WM_SYSCHAR, PM_NOREMOVE)) {
-        if (next.message != WM_CHAR && next.message != WM_SYSCHAR) break;
+    while (PeekMessageW(&next, m_hwnd, 0, 0, PM_NOREMOVE)) {
+        if (next.message != WM_CHAR && next.message != WM_SYSCHAR && next.message != WM_DEADCHAR) break;
         PeekMessageW(&next, m_hwnd, next.message, next.message, PM_REMOVE);
         if (next.message == WM_CHAR) typed.push_back(static_cast<wchar_t>(next.wParam));
     }

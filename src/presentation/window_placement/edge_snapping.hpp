@@ -49,4 +49,8 @@ ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::s
 // (Wayland) skip it.
 void enable_edge_snapping(ui::Window& window);
 
+// Installs the magnetic-edge subclass of the system's move loop (WM_MOVING) on a Win32 window
+// handle, with subclass id 1 and reference data 0; false when that fails, and always off Windows.
+bool install_snap_subclass(void* native_window);
+
 }  // namespace tesk::presentation::window_placement

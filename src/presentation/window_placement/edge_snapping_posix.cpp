@@ -11,4 +11,6 @@ void enable_edge_snapping(ui::Window& window) {
     });
 }
 
+bool install_snap_subclass(void* /*native_window*/) { return false; }
+
 }  // namespace tesk::presentation::window_placement

@@ -65,12 +65,15 @@ LRESULT CALLBACK snap_subclass_proc(HWND window, UINT message, WPARAM wparam, LP
 
 }  // namespace
 
+bool install_snap_subclass(void* native_window) {
+    return native_window != nullptr &&
+           SetWindowSubclass(static_cast<HWND>(native_window), snap_subclass_proc, kSubclassId, 0) != FALSE;
+}
+
 void enable_edge_snapping(ui::Window& window) {
     const auto native = window.native_handle();
     if (native.kind != ui::NativeWindowHandle::Kind::Win32) return;
-    if (!SetWindowSubclass(static_cast<HWND>(native.handle), snap_subclass_proc, kSubclassId, 0)) {
-        std::cerr << "Could not enable magnetic window edges\n" << std::flush;
-    }
+    if (!install_snap_subclass(native.handle)) std::cerr << "Could not enable magnetic window edges\n" << std::flush;
 }
 
 }  // namespace tesk::presentation::window_placement

@@ -317,6 +317,8 @@ ui::ShapedLine DWriteTextSystem::shape_line(std::string_view input, const ui::Fo
             }
             GlyphCollector collector;
             (void)layout->Draw(nullptr, &collector, 0, 0);
+            std::vector<bool> drawn_cluster(starts.size(), false);
+            const std::size_t segment_first_glyph = line.glyphs.size();
             const bool positions_known = collector.cluster_maps;
             for (const auto& drawn : collector.glyphs) {
                 // The cluster that holds the glyph's character, or without a cluster map the
@@ -331,7 +333,20 @@ ui::ShapedLine DWriteTextSystem::shape_line(std::string_view input, const ui::Fo
                                                                                        static_cast<std::uint32_t>(segment.size() - 1));
                 line.glyphs.push_back({drawn.glyph, static_cast<std::uint16_t>(m_impl->face_id(drawn.face)), pen + drawn.x,
                                        drawn.advance, segment_bytes[at]});
+                if (k < drawn_cluster.size()) drawn_cluster[k] = true;
             }
+            // A layout draws no glyphs for the blanks at the end of a line; they get theirs here,
+            // so carets and breaks find every character.
+            for (std::size_t c = 0; c < starts.size(); ++c) {
+                if (drawn_cluster[c] || !fam.face) continue;
+                const UINT32 space = U' ';
+                UINT16 index = 0;
+                fam.face->GetGlyphIndices(&space, 1, &index);
+                line.glyphs.push_back({index, static_cast<std::uint16_t>(m_impl->face_id(fam.face.get())), pen + starts[c].x,
+                                       clusters[c].width, segment_bytes[starts[c].position]});
+            }
+            std::stable_sort(line.glyphs.begin() + static_cast<std::ptrdiff_t>(segment_first_glyph), line.glyphs.end(),
+                             [](const auto& a, const auto& b) { return a.byte_index < b.byte_index; });
             pen += x;
         }
         segment.clear();

@@ -49,10 +49,19 @@ public:
 
 class Win32WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // One platform for the suite: its OpenGL context and fonts take a while to set up.
+    static void SetUpTestSuite() {
         auto platform = Win32Platform::create();
         ASSERT_TRUE(platform) << platform.error();
-        m_platform = std::move(*platform);
+        s_platform = std::move(*platform).release();
+    }
+    static void TearDownTestSuite() {
+        delete s_platform;
+        s_platform = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(s_platform, nullptr);
+        m_platform = s_platform;
         ui::WindowOptions options;
         options.title = "Tesk — test";
         options.bounds.restore = ui::Bounds::from_xywh(100, 80, 640, 400);
@@ -66,7 +75,7 @@ protected:
     }
     void TearDown() override {
         m_window.reset();
-        m_platform.reset();
+        m_platform->pump(0);
     }
     HWND hwnd() const { return static_cast<HWND>(m_window->native_handle().handle); }
     // The answer of the window's hit test at a content point.
@@ -81,8 +90,9 @@ protected:
         return MAKELPARAM(p.x, p.y);
     }
 
+    static inline Win32Platform* s_platform = nullptr;
     RecordingHandler m_handler;
-    std::unique_ptr<Win32Platform> m_platform;
+    Win32Platform* m_platform = nullptr;
     std::unique_ptr<ui::PlatformWindow> m_window;
 };
 

@@ -99,14 +99,6 @@ struct WindowCapabilities {
     bool snap = false;
 };
 
-// The system's own handle of a window, for the few calls made on it directly (a Win32 window
-// subclass, for one). Backends without such a handle report None.
-struct NativeWindowHandle {
-    enum class Kind : std::uint8_t { None = 0, Win32 = 1 };
-    Kind kind = Kind::None;
-    void* handle = nullptr;
-};
-
 // An error with the chain of its causes, as a window that cannot be opened reports it.
 struct ErrorChain {
     std::string message;
@@ -149,7 +141,6 @@ public:
     virtual std::optional<Point> global_pointer_position() const = 0;  // global logical pixels
     virtual std::optional<DisplayId> display() const = 0;
     virtual WindowCapabilities capabilities() const = 0;
-    virtual NativeWindowHandle native_handle() const { return {}; }
 
     // Commands
     virtual void set_title(const std::string& title) = 0;
@@ -163,6 +154,9 @@ public:
     virtual void start_resize(ResizeEdge edge) = 0;
     virtual void set_cursor(CursorStyle cursor) = 0;
     virtual void set_mouse_capture(bool captured) = 0;  // keep receiving mouse events outside
+    // From now on the moves the window system runs itself (Windows' caption drag) pass through
+    // on_move_step too; false when that cannot be arranged. Moves the backend drives always do.
+    virtual bool enable_move_steps() { return true; }
     virtual void request_frame() = 0;                   // call on_frame soon
     virtual void present(const Scene& scene) = 0;
 };

@@ -44,7 +44,6 @@ std::optional<Point> Window::global_pointer_position() const {
     return m_platform ? m_platform->global_pointer_position() : std::nullopt;
 }
 WindowCapabilities Window::capabilities() const { return m_platform ? m_platform->capabilities() : WindowCapabilities{}; }
-NativeWindowHandle Window::native_handle() const { return m_platform ? m_platform->native_handle() : NativeWindowHandle{}; }
 std::optional<DisplayId> Window::display() const { return m_platform ? m_platform->display() : std::nullopt; }
 
 // ---- Commands ----
@@ -351,7 +350,10 @@ void Window::on_active_changed(bool) {
 
 WindowControlArea Window::on_hit_test(Point content_point) { return window_control_at(content_point); }
 
-void Window::set_move_step(std::function<Bounds(const Bounds&, Window&, App&)> hook) { m_move_step = std::move(hook); }
+bool Window::set_move_step(std::function<Bounds(const Bounds&, Window&, App&)> hook) {
+    m_move_step = std::move(hook);
+    return m_platform ? m_platform->enable_move_steps() : true;
+}
 
 Bounds Window::on_move_step(const Bounds& proposed) {
     return m_move_step ? m_move_step(proposed, *this, m_app) : proposed;

@@ -9,6 +9,7 @@
 
 #include "domain/text/utf8.hpp"
 #include "platform/win32/key_names.hpp"
+#include "platform/win32/snap_subclass.hpp"
 #include "platform/win32/system_calls.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_platform.hpp"
@@ -254,8 +255,24 @@ std::optional<ui::DisplayId> Win32Window::display() const {
 
 ui::WindowCapabilities Win32Window::capabilities() const { return {true, true, true, true}; }
 
-ui::NativeWindowHandle Win32Window::native_handle() const {
-    return {ui::NativeWindowHandle::Kind::Win32, static_cast<void*>(m_hwnd)};
+bool Win32Window::enable_move_steps() { return install_snap_subclass(m_hwnd); }
+
+std::optional<RECT> Win32Window::move_step(const RECT& proposed) {
+    // The hook works on the content rectangle; without a system title bar it is the window's.
+    RECT frame{0, 0, 0, 0};
+    if (m_system_title_bar) adjust_window_rect(frame, kWindowStyle, kWindowExStyle, dpi_of_window(m_hwnd));
+    const RECT content{proposed.left - frame.left, proposed.top - frame.top, proposed.right - frame.right,
+                       proposed.bottom - frame.bottom};
+    const ui::Bounds before = device_to_global(content);
+    const ui::Bounds after = m_handler.on_move_step(before);
+    if (after.origin == before.origin) return std::nullopt;
+    const float s = scale_factor();
+    const LONG dx = static_cast<LONG>(std::lround((after.origin.x - before.origin.x) * s));
+    const LONG dy = static_cast<LONG>(std::lround((after.origin.y - before.origin.y) * s));
+    if (dx == 0 && dy == 0) return std::nullopt;
+    RECT moved = proposed;
+    OffsetRect(&moved, dx, dy);
+    return moved;
 }
 
 // Commands -----------------------------------------------------------------------------------

@@ -40,7 +40,6 @@ public:
     std::optional<ui::Point> global_pointer_position() const override;
     std::optional<ui::DisplayId> display() const override;
     ui::WindowCapabilities capabilities() const override;
-    ui::NativeWindowHandle native_handle() const override;
 
     // Commands
     void set_title(const std::string& title) override;
@@ -54,6 +53,7 @@ public:
     void start_resize(ui::ResizeEdge edge) override;
     void set_cursor(ui::CursorStyle cursor) override;
     void set_mouse_capture(bool captured) override;
+    bool enable_move_steps() override;
     void request_frame() override;
     void present(const ui::Scene& scene) override;
 
@@ -67,6 +67,9 @@ public:
     void request_close();
     // The outer rectangle that gives a content rectangle in device pixels.
     [[nodiscard]] RECT outer_for_content(const RECT& content) const;
+    // One step of the system's move loop: the proposed outer rectangle after the move-step
+    // hook, or nullopt when the hook leaves it as it is.
+    std::optional<RECT> move_step(const RECT& proposed);
 
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

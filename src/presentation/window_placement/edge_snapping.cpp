@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include "ui/app.hpp"
 
@@ -82,6 +83,14 @@ ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::s
                      snap_threshold(static_cast<std::uint32_t>(std::lround(96 * scale))));
     if (offsets == SnapOffsets{}) return proposed;
     return proposed.offset(ui::Point{static_cast<float>(offsets.dx) / scale, static_cast<float>(offsets.dy) / scale});
+}
+
+void enable_edge_snapping(ui::Window& window) {
+    if (!window.capabilities().snap) return;
+    const bool enabled = window.set_move_step([](const ui::Bounds& proposed, ui::Window& w, ui::App& app) {
+        return snap_move_step(proposed, w, app.displays());
+    });
+    if (!enabled) std::cerr << "Could not enable magnetic window edges\n" << std::flush;
 }
 
 }  // namespace tesk::presentation::window_placement

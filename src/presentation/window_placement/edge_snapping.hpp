@@ -43,14 +43,10 @@ std::optional<ui::Display> nearest_display(std::span<const ui::Display> displays
 // unchanged while Shift is held or when the window cannot be placed.
 ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::span<const ui::Display> displays);
 
-// Makes the main window's caption drags snap. On Windows this installs the WM_MOVING subclass on
-// the native window (a failure is reported on standard error and the run goes on without
-// snapping); elsewhere it adjusts the moves the backend drives, and windows that cannot be placed
-// (Wayland) skip it.
+// Makes the main window's caption drags snap: each step of a move (the backend's own on Linux, the
+// system's move loop on Windows) goes through snap_move_step. Windows that cannot be placed
+// (Wayland) skip it; when the backend cannot arrange it, "Could not enable magnetic window edges"
+// goes to standard error and the run goes on without snapping.
 void enable_edge_snapping(ui::Window& window);
-
-// Installs the magnetic-edge subclass of the system's move loop (WM_MOVING) on a Win32 window
-// handle, with subclass id 1 and reference data 0; false when that fails, and always off Windows.
-bool install_snap_subclass(void* native_window);
 
 }  // namespace tesk::presentation::window_placement

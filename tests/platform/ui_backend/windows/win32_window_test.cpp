@@ -19,6 +19,8 @@ public:
     std::vector<ui::InputEvent> inputs;
     int close_requests = 0;
     int frames = 0;
+    std::vector<ui::Bounds> move_steps;
+    std::function<ui::Bounds(const ui::Bounds&)> move_hook;
     ui::PlatformWindow* window = nullptr;
     float width = 640;
 
@@ -38,6 +40,10 @@ public:
     void on_resized() override {}
     void on_moved() override {}
     void on_active_changed(bool) override {}
+    ui::Bounds on_move_step(const ui::Bounds& proposed) override {
+        move_steps.push_back(proposed);
+        return move_hook ? move_hook(proposed) : proposed;
+    }
     ui::WindowControlArea on_hit_test(ui::Point p) override {
         if (p.y >= 32) return ui::WindowControlArea::None;
         if (p.x >= width - 46) return ui::WindowControlArea::Close;
@@ -77,7 +83,7 @@ protected:
         m_window.reset();
         m_platform->pump(0);
     }
-    HWND hwnd() const { return static_cast<HWND>(m_window->native_handle().handle); }
+    HWND hwnd() const { return static_cast<Win32Window*>(m_window.get())->hwnd(); }
     // The answer of the window's hit test at a content point.
     LRESULT hit(int x, int y) const {
         POINT p{x, y};
@@ -97,7 +103,6 @@ protected:
 };
 
 TEST_F(Win32WindowTest, TheContentIsTheWholeWindowAtTheRequestedPlace) {
-    EXPECT_EQ(m_window->native_handle().kind, ui::NativeWindowHandle::Kind::Win32);
     const auto scale = m_window->scale_factor();
     const auto size = m_window->content_size();
     EXPECT_NEAR(size.width * scale, 640 * scale, 1);
@@ -153,6 +158,38 @@ TEST_F(Win32WindowTest, CaptionButtonsActOnReleaseOverTheSameButton) {
     // The system's close (Alt+F4, the task bar) asks the handler too.
     SendMessageW(hwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(m_handler.close_requests, 2);
+}
+
+TEST_F(Win32WindowTest, TheSystemsMoveStepsPassThroughTheMoveHookOnceEnabled) {
+    const auto moving = [&](RECT proposed) {
+        const LRESULT taken = SendMessageW(hwnd(), WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&proposed));
+        return std::pair{proposed, taken};
+    };
+    // Not asked for: the system's moves are left alone and the hook hears nothing.
+    auto [free, free_taken] = moving(RECT{10, 20, 650, 420});
+    EXPECT_EQ(free.left, 10);
+    EXPECT_EQ(free_taken, 0);
+    EXPECT_TRUE(m_handler.move_steps.empty());
+
+    ASSERT_TRUE(m_window->enable_move_steps());
+    const float s = m_window->scale_factor();
+    // The hook snaps x to 0 and keeps y: the rectangle comes back moved by the device pixels.
+    m_handler.move_hook = [](const ui::Bounds& b) { return ui::Bounds::from_xywh(0, b.origin.y, b.size.width, b.size.height); };
+    auto [snapped, snapped_taken] = moving(RECT{10, 20, 650, 420});
+    EXPECT_EQ(snapped.left, 0);
+    EXPECT_EQ(snapped.right, 640);
+    EXPECT_EQ(snapped.top, 20);
+    EXPECT_NE(snapped_taken, 0);
+    ASSERT_EQ(m_handler.move_steps.size(), 1u);
+    EXPECT_NEAR(m_handler.move_steps[0].origin.x, 10 / s, 0.01f);
+    EXPECT_NEAR(m_handler.move_steps[0].size.width, 640 / s, 0.01f);
+    // A hook that changes nothing passes the message on.
+    m_handler.move_hook = nullptr;
+    auto [same, same_taken] = moving(RECT{30, 40, 670, 440});
+    EXPECT_EQ(same.left, 30);
+    EXPECT_EQ(same_taken, 0);
+    // A null proposal is passed on untouched.
+    EXPECT_EQ(SendMessageW(hwnd(), WM_MOVING, WMSZ_LEFT, 0), 0);
 }
 
 TEST_F(Win32WindowTest, KeysAreNamedByTheirUsLayoutPlaceWithTheTypedTextMerged) {

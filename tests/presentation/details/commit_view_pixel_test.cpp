@@ -236,6 +236,11 @@ TEST(CommitViewScreenshots, DISABLED_LargeRepository) {
     screenshots_of(repo, "big.cpp", "large");
 }
 
+struct PanelView {
+    std::function<ui::Element(ui::Window&, ui::App&)> body;
+    ui::Element render(ui::Window& w, ui::App& a) { return body(w, a); }
+};
+
 // The details panel alone for a commit touching 100,000 files, at the top of the changed files
 // and scrolled by the wheel to their middle.
 TEST(CommitViewScreenshots, DISABLED_HundredThousandChangedFiles) {

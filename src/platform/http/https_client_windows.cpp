@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace tesk::platform {
@@ -115,7 +114,9 @@ Result<Certificate> read_ca_file(const std::filesystem::path& path) {
         const std::u8string name = path.u8string();
         return fail(fmt::format("Cannot read the CA file {}", std::string(name.begin(), name.end())));
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    char piece[4096];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<std::size_t>(in.gcount()));
     DWORD size = 0;
     if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
                               nullptr, nullptr)) {

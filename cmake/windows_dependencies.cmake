@@ -18,5 +18,6 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${TESK_HOST_HEADERS})
 
 # What the OS layer calls: CNG (SHA-256, random bytes), the trust and certificate functions of the
-# publisher check, the shell's known folders, the registry, and WinHTTP for the release client.
-set(TESK_OS_LIBS bcrypt wintrust crypt32 shell32 ole32 uuid advapi32 winhttp)
+# publisher check, the shell's known folders, the registry, WinHTTP for the release client, and the
+# Windows Runtime's start (RoInitialize) for the packaged paths.
+set(TESK_OS_LIBS bcrypt wintrust crypt32 shell32 ole32 uuid advapi32 winhttp runtimeobject)

@@ -47,7 +47,7 @@ struct Listener {
 
 using ActionHandler = std::function<void(const Action&, Window&, App&)>;
 
-enum class NodeKind : std::uint8_t { Div, Text, Canvas, UniformList, Deferred, Anchored };
+enum class NodeKind : std::uint8_t { Div, Text, Canvas, UniformList, Deferred, Anchored, UniformRows };
 
 struct ElementNode;
 
@@ -98,7 +98,7 @@ struct ElementNode {
     std::function<std::any(Bounds, Window&, App&)> prepaint;
     std::function<void(Bounds, std::any&, Window&, App&)> paint;
 
-    // Uniform list
+    // Uniform list and uniform rows
     std::size_t item_count = 0;
     std::function<std::vector<Element>(std::size_t start, std::size_t end, Window&, App&)> render_items;
     std::optional<std::size_t> horizontal_sizing_item;
@@ -115,6 +115,7 @@ struct ElementNode {
         TextStyle text;
         std::uint32_t layout_node = 0;
         bool culled = false;  // outside its scroll container's viewport: neither laid out nor painted
+        float row_height = 0;  // uniform rows: the height measured from the first row
     };
     Computed computed;
 };
@@ -410,6 +411,26 @@ private:
     std::unique_ptr<ElementNode> m_node;
 };
 
+// A run of equally high rows in its parent's flow (one section of a longer scrolling column, say):
+// it takes the room of all its rows, the row height measured from the first at the run's width,
+// but only the rows that show in the nearest scroll container's viewport, plus a few on each
+// side, are built, each frame. Outside a scroll container, those inside the window. Its rows are
+// keyed by their index, like a list's, so hover and clicks stay with a row while it scrolls. It
+// does not shrink, and has no scroll position of its own.
+class UniformRows : public Styled<UniformRows> {
+public:
+    UniformRows(std::size_t item_count,
+                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items);
+    operator Element() &&;
+
+private:
+    friend class Styled<UniformRows>;
+    std::unique_ptr<ElementNode> m_node;
+};
+
+// How many rows beyond each edge of the viewport uniform rows build.
+inline constexpr std::size_t kUniformRowsOverscan = 2;
+
 // Drawn after everything else in the window, higher priority on top; takes no room in its parent.
 class Deferred : public Styled<Deferred> {
 public:
@@ -453,6 +474,10 @@ Canvas canvas(P prepaint, F paint) {
 inline UniformList uniform_list(ElementId id, std::size_t count,
                                 std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
     return UniformList(std::move(id), count, std::move(items));
+}
+inline UniformRows uniform_rows(std::size_t count,
+                                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
+    return UniformRows(count, std::move(items));
 }
 inline Deferred deferred(Element child) { return Deferred(std::move(child)); }
 inline Anchored anchored() { return Anchored(); }

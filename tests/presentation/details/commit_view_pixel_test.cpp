@@ -20,6 +20,7 @@
 #include "support/git_repo.hpp"
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/offscreen_platform.hpp"
+#include "support/ui/offscreen_view.hpp"
 #include "presentation/app/tesk.hpp"
 #include "support/pixel_compare.hpp"
 #include "presentation/content/split_frame.hpp"
@@ -32,22 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 
 
-struct PanelView {
-    std::function<ui::Element(ui::Window&, ui::App&)> body;
-    ui::Element render(ui::Window& w, ui::App& a) { return body(w, a); }
-};
-
 // Renders `body` in a window of `size` and compares it with the stored image `name`.
 void expect_matches(const std::string& name, ui::Size size, std::function<ui::Element(ui::Window&, ui::App&)> body) {
-    auto platform = platform::gl::OffscreenPlatform::create({size, 1, {}});
-    ASSERT_TRUE(platform) << platform.error();
-    ui::App app(*platform, 1);
-    auto window = app.open_window<PanelView>(ui::WindowOptions{}, [&](ui::Window&, ui::App& a) {
-        return a.new_entity<PanelView>([&](ui::WeakEntity<PanelView>) { return PanelView{body}; });
-    });
-    ASSERT_TRUE(window) << window.error().to_string();
-    app.run_until_parked();
-    auto image = (*platform)->render(*(*platform)->headless().last_window());
+    auto image = test::render_offscreen(size, std::move(body));
     ASSERT_TRUE(image) << image.error();
 
     const auto difference = testing::compare_with_reference(*image, name);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,18 @@ struct RemoteRecord {
 
 // Fills remote_names, remotes and upstream; needs root, branch, head and references. Never fails.
 void read_remote_status(domain::RepositorySnapshot& snapshot);
+
+// The first part of read_remote_status, which needs only the root: the remotes whose URLs can be
+// read, in git's order (their reads run at once).
+struct RemoteList {
+    std::vector<std::string> names;
+    std::vector<domain::Remote> remotes;
+};
+RemoteList read_remotes(const std::filesystem::path& root);
+
+// The second part: the current branch's upstream with its counts, or nothing whenever any part of
+// it is missing or odd; needs root, branch, head, references and remote_names.
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot);
 
 // The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
 // is always "Cannot read Git remote configuration.".

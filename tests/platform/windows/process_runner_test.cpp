@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process/process.hpp"
@@ -175,6 +178,34 @@ TEST(WindowsProcess, SpawnedProgramsAreWaitedForAndEnded) {
     terminate_process(*slow, 100);
     // Ended and forgotten: waiting again is an error, not a hang.
     EXPECT_FALSE(wait_process(*slow, 0));
+}
+
+// Quitting stops every later start, so it runs in a process of its own (a death test).
+void end_runs_at_quit() {
+    Result<ProcessOutput> read = fail(std::string());
+    Result<ProcessOutput> write = fail(std::string());
+    std::thread reader([&] { read = run_process(stand_in({"sleep", "60000"})); });
+    std::thread writer([&] {
+        ProcessesFinishAtQuit finish;
+        write = run_process(stand_in({"sleep", "1500"}));
+    });
+    ::Sleep(500);
+    const auto start = std::chrono::steady_clock::now();
+    end_running_processes(200);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    reader.join();
+    writer.join();
+    // The read was ended, the write finished on its own, and nothing starts any more.
+    const bool read_ended = read && read->status != 0;
+    const bool write_finished = write && write->status == 0 && waited >= std::chrono::milliseconds(500);
+    auto later = run_process(stand_in({"exit", "0"}));
+    const bool refused = !later && later.error() == "The program is quitting";
+    std::exit(read_ended && write_finished && refused ? 0 : 1 + read_ended + 2 * write_finished + 4 * refused);
+}
+
+TEST(WindowsProcessDeathTest, QuittingEndsTheReadsAndWaitsForTheWrites) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(end_runs_at_quit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WindowsProcess, CurrentProcessIdIsTheSystemOne) {

@@ -58,7 +58,8 @@ tesk_windows_tests(ui DIRS ui LIBS tesk_ui tesk_windows_ui_harness)
 # their Windows side is in tests/infrastructure/windows.
 tesk_windows_tests(infrastructure DIRS infrastructure/session_store infrastructure/usage_store
                    infrastructure/win32_restart infrastructure/windows
-                   EXCLUDE "/session_store_test\\.cpp$" "/usage_store_test\\.cpp$" LIBS tesk_infrastructure)
+                   EXCLUDE "/session_store_test\\.cpp$" "/usage_store_test\\.cpp$" LIBS tesk_infrastructure
+                   DEPENDS tesk-process-stand-in)
 
 # One program per layer, each one CTest test run through Wine (CMAKE_CROSSCOMPILING_EMULATOR):
 # starting Wine once per test case would cost more than the tests themselves.

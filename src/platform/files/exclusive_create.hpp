@@ -29,8 +29,13 @@ struct TemporaryFile {
     std::string name;  // ".tmp" and 6 random letters and digits
 };
 
+// What a temporary file is for: a copy that takes a real name later, or scratch data that is
+// deleted when done (on Windows created with the temporary attribute, so the system keeps it in
+// memory where it can instead of writing it out).
+enum class TemporaryUse { kCopy, kScratch };
+
 // A new file with a fresh temporary name in the folder, retried on a name collision.
-Result<TemporaryFile> create_temporary_file(int folder_fd);
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse use = TemporaryUse::kCopy);
 
 // Opens an existing file in the folder for reading only, without following a symbolic link.
 Result<UniqueFd> open_read_only(int folder_fd, const std::string& name);

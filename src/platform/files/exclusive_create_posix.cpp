@@ -39,7 +39,7 @@ Result<UniqueFd> create_exclusive(int folder_fd, const std::string& name) {
     return UniqueFd(fd);
 }
 
-Result<TemporaryFile> create_temporary_file(int folder_fd) {
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse /*use*/) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".tmp" + random_alphanumerics(6);
         const int fd = ::openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

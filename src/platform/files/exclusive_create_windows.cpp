@@ -26,11 +26,12 @@ Result<std::filesystem::path> child_path(int folder_fd, const std::string& name)
 
 // Creates a new file (never opening an existing one, link or not), readable and writable. Other
 // handles may read it, and the creator may delete it while it is open.
-Result<UniqueFd> create_new(int folder_fd, const std::string& name, DWORD& error) {
+Result<UniqueFd> create_new(int folder_fd, const std::string& name, DWORD& error,
+                            DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
     auto path = child_path(folder_fd, name);
     if (!path) return std::unexpected(path.error());
     HANDLE handle = ::CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  nullptr, CREATE_NEW, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = ::GetLastError();
         return fail(windows::error_text(error));
@@ -64,11 +65,12 @@ Result<UniqueFd> create_exclusive(int folder_fd, const std::string& name) {
     return create_new(folder_fd, name, error);
 }
 
-Result<TemporaryFile> create_temporary_file(int folder_fd) {
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse use) {
+    const DWORD attributes = use == TemporaryUse::kScratch ? FILE_ATTRIBUTE_TEMPORARY : FILE_ATTRIBUTE_NORMAL;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".tmp" + random_alphanumerics(6);
         DWORD error = 0;
-        auto created = create_new(folder_fd, name, error);
+        auto created = create_new(folder_fd, name, error, attributes);
         if (created) return TemporaryFile{std::move(*created), std::move(name)};
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return std::unexpected(created.error());
     }

@@ -83,6 +83,10 @@ TEST(WindowsFiles, ExclusiveCreationNeverOpensAnExistingFile) {
     ASSERT_TRUE(temporary) << temporary.error();
     EXPECT_TRUE(temporary->name.starts_with(".tmp"));
     EXPECT_EQ(temporary->name.size(), 10u);
+    // (Wine keeps no temporary attribute, so only the creation itself shows here.)
+    auto scratch = create_temporary_file(folder->get(), TemporaryUse::kScratch);
+    ASSERT_TRUE(scratch) << scratch.error();
+    EXPECT_NE(scratch->name, temporary->name);
 
     ASSERT_TRUE(rewind_file(created->get()));
     char buffer[16];

@@ -9,6 +9,9 @@
 //   set-event NAME           opens the named event and sets it (exit 0, else 1)
 //   lock PATH                tries the exclusive lock (exit 0 when taken, 3 when refused)
 //   sleep MS                 sleeps, then exits 0
+// Started with the installer's switches ("/VERYSILENT" first) it plays the installer: it sets the
+// restart event of the process named by "/TESKPID=" and exits 0, or exits 5 with
+// "/TESKTARGET=reject".
 
 #include <windows.h>
 #include <shellapi.h>
@@ -55,6 +58,17 @@ int main() {
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     const std::string& command = args[0];
+
+    if (command == "/VERYSILENT") {
+        std::string pid;
+        bool reject = false;
+        for (const auto& arg : args) {
+            if (arg.starts_with("/TESKPID=")) pid = arg.substr(9);
+            if (arg == "/TESKTARGET=reject") reject = true;
+        }
+        if (reject) return 5;
+        return tesk::platform::set_named_event("Local\\TeskRestart-" + pid) ? 0 : 1;
+    }
 
     if (command == "args") {
         std::string text;

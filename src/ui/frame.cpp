@@ -1,7 +1,6 @@
 // The frame pipeline of a window: render the root view, lay the tree out (the main tree, then
-// uniform-list rows, uniform-row runs, deferred overlays and anchored boxes as their own layout
-// roots), then
-// prepaint and paint it into the scene, registering hitboxes and listeners for dispatch.
+// the rows of lists, uniform-row runs, deferred overlays and anchored boxes as their own layout
+// roots), then prepaint and paint it into the scene, registering hitboxes and listeners for dispatch.
 #include "ui/window.hpp"
 
 #include <algorithm>
@@ -13,6 +12,10 @@
 #include "ui/window_state.hpp"
 
 namespace tesk::ui {
+
+namespace {
+bool is_list(const ElementNode& n) { return n.kind == NodeKind::UniformList || n.kind == NodeKind::VariableList; }
+}  // namespace
 
 std::uint64_t combine_key(std::uint64_t parent, std::uint64_t part) {
     std::uint64_t h = parent ^ (part + 0x9e3779b97f4a7c15ull + (parent << 6) + (parent >> 2));
@@ -71,6 +74,7 @@ public:
                 work.push_back({&n, path, {}});
                 break;
             case NodeKind::UniformList:
+            case NodeKind::VariableList:
                 id = e.add_node(n.style);
                 work.push_back({&n, path, {}});
                 break;
@@ -153,6 +157,8 @@ public:
             ElementNode& n = *s.node;
             if (n.kind == NodeKind::UniformList) {
                 layout_list(n, s.gid);
+            } else if (n.kind == NodeKind::VariableList) {
+                layout_variable_list(n, s.gid);
             } else if (n.kind == NodeKind::UniformRows) {
                 layout_rows(n, s);
             } else if (n.kind == NodeKind::Deferred) {
@@ -256,6 +262,55 @@ public:
             n.children.push_back(std::move(rows[k]));
         }
         if (!first.empty() && first.front()) m_frame.extra.push_back(std::move(first.front()));
+    }
+
+    // Rows of a few kinds: the first row of each kind gives the kind's height, the rows' kinds
+    // give every row's top, and only the rows in view are built.
+    void layout_variable_list(ElementNode& n, const GlobalElementId& gid) {
+        ScrollHandle handle = n.scroll_handle ? *n.scroll_handle : m_w.scroll_state_for(gid);
+        auto& st = handle.state();
+        Bounds b = n.computed.bounds;
+        st.viewport = b;
+        st.item_count = n.item_count;
+        st.item_height = 0;
+        n.children.clear();
+        const RowKinds* rows = n.row_kinds.get();
+        if (!rows || rows->size() == 0 || !n.render_items) {
+            st.max_offset = {};
+            st.content = b.size;
+            st.offset = {};
+            return;
+        }
+        std::vector<float> heights(rows->kind_count(), 0);
+        for (std::size_t k = 0; k < heights.size(); ++k) {
+            const std::optional<std::size_t> first = rows->first_of(k);
+            if (!first) continue;
+            std::vector<Element> sample = n.render_items(*first, *first + 1, m_w, m_app);
+            if (sample.empty() || !sample.front()) continue;
+            layout_subtree(sample.front().node(), n.computed.text, b.size.width, std::nullopt, b.origin, gid);
+            heights[k] = sample.front().node().computed.bounds.size.height;
+            m_frame.extra.push_back(std::move(sample.front()));
+        }
+        const auto content_h = static_cast<float>(rows->total_height(heights));
+        st.content = {b.size.width, content_h};
+        st.max_offset = {0, std::max(0.0f, content_h - b.size.height)};
+        if (st.pending_item) {
+            const std::size_t i = std::min(*st.pending_item, rows->size() - 1);
+            st.offset.y = -static_cast<float>(rows->top(i, heights) + heights[rows->kind(i)] / 2.0 -
+                                               b.size.height / 2.0);
+            st.pending_item.reset();
+        }
+        st.offset = clamp_scroll_offset(st.offset, st.max_offset);
+        auto [start, end] = rows->visible_range(heights, -st.offset.y, b.size.height);
+        n.first_item = start;
+        std::vector<Element> built = n.render_items(start, end, m_w, m_app);
+        for (std::size_t k = 0; k < built.size() && start + k < rows->size(); ++k) {
+            if (!built[k]) continue;
+            const std::size_t row = start + k;
+            Point origin{b.origin.x, b.origin.y + static_cast<float>(rows->top(row, heights))};
+            layout_subtree(built[k].node(), n.computed.text, b.size.width, heights[rows->kind(row)], origin, gid);
+            n.children.push_back(std::move(built[k]));
+        }
     }
 
     // The border-box size of the first row of a run at the given width (its own width when none
@@ -411,7 +466,7 @@ public:
                n.style.cursor ||
                n.style.occlude_mouse || n.window_control != WindowControlArea::None ||
                n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll ||
-               n.kind == NodeKind::UniformList;
+               is_list(n);
     }
 
     bool is_interactive(const ElementNode& n) const {
@@ -473,9 +528,9 @@ public:
             m_in.underline_override.push_back(hs->underline ? (*hs->underline ? 1 : 0) : -1);
         }
         bool clip = n.style.overflow_x != Overflow::Visible || n.style.overflow_y != Overflow::Visible ||
-                    n.kind == NodeKind::UniformList;
+                    is_list(n);
         if (clip) m_in.clips.push_back(m_in.clips.back().intersect(b));
-        bool scrolls = n.kind == NodeKind::UniformList || n.style.overflow_x == Overflow::Scroll ||
+        bool scrolls = is_list(n) || n.style.overflow_x == Overflow::Scroll ||
                        n.style.overflow_y == Overflow::Scroll;
         if (scrolls) m_in.offsets.push_back(m_in.offsets.back() + scroll_offset(n, b, key, *hb));
 
@@ -497,8 +552,7 @@ public:
             default: {
                 // Rows of a list are keyed by their item, so that a press, a hover or the state of
                 // an id-less row stays with its item while the list scrolls.
-                std::uint64_t index =
-                    n.kind == NodeKind::UniformList || n.kind == NodeKind::UniformRows ? n.first_item : 0;
+                std::uint64_t index = is_list(n) || n.kind == NodeKind::UniformRows ? n.first_item : 0;
                 for (auto& c : n.children) {
                     ++index;
                     if (!c.node().computed.culled) paint_node(c.node(), combine_key(key, index));
@@ -534,7 +588,7 @@ public:
             handle = slot.first;
         }
         auto& st = handle.state();
-        if (n.kind != NodeKind::UniformList) {
+        if (!is_list(n)) {
             st.viewport = b;
             st.content = n.computed.content;
             st.max_offset = {n.style.overflow_x == Overflow::Scroll ? std::max(0.0f, st.content.width - b.size.width) : 0,

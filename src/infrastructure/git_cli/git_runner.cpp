@@ -53,6 +53,8 @@ std::vector<std::string> git_arguments(const std::filesystem::path& dir, const s
 
 void observe_git_commands(const GitCommandObserver* observer) { t_observer = observer; }
 
+const GitCommandObserver* git_command_observer() { return t_observer; }
+
 namespace {
 
 // The one command line and environment of every git run; the observer sees it first.

@@ -62,6 +62,8 @@ std::string git_error_text(const GitStreamedOutput& output);
 // replay a reader's exact runs with it). Null stops observing.
 using GitCommandObserver = std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>;
 void observe_git_commands(const GitCommandObserver* observer);
+// The calling thread's observer, or null.
+const GitCommandObserver* git_command_observer();
 
 // The full argument vector and environment changes, exposed for tests and benchmarks.
 std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args);

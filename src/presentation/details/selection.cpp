@@ -107,7 +107,7 @@ void Tesk::clear_details() {
 
 std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
     if (!selected_commit || !history_page) return std::nullopt;
-    const domain::HistoryPage* page = history_page->get();
+    const domain::LoadedCommits* page = history_page->get();
     if (m_selection_index.page.lock().get() != page || m_selection_index.id != *selected_commit) {
         // The list or the selection changed since the last look: find the commit once for it.
         const auto& commits = page->commits;

@@ -3,6 +3,7 @@
 // upstream with its ahead and behind counts.
 
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -21,6 +22,23 @@ struct RemoteRecord {
 
 // Fills remote_names, remotes and upstream; needs root, branch, head and references. Never fails.
 void read_remote_status(domain::RepositorySnapshot& snapshot);
+
+// The same in parts, for a snapshot read that runs them beside its other reads.
+struct RemoteList {
+    std::vector<std::string> names;      // readable remotes in `git remote` order
+    std::vector<domain::Remote> remotes;  // one per name, same order
+};
+// Steps 1-2 of the remote status: the readable remotes; nothing when the list cannot be read.
+RemoteList read_remotes(const std::filesystem::path& root);
+// The current branch's configured remote and merge values, both present, or nothing.
+struct UpstreamConfig {
+    std::string remote;
+    std::string merge;
+};
+std::optional<UpstreamConfig> read_upstream_config(const std::filesystem::path& root, const std::string& branch);
+// The upstream from that configuration, once remote_names, branch, head and references are filled.
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
+                                                    const std::optional<UpstreamConfig>& config);
 
 // The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
 // is always "Cannot read Git remote configuration.".

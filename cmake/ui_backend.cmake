@@ -1,6 +1,16 @@
-# The system libraries of the UI backend (src/platform/{sdl,gl,text}): SDL2 for windows and input,
-# OpenGL with EGL for drawing (on screen and offscreen without a display), FreeType, HarfBuzz and
-# fontconfig for text, and libpng for screenshots and reference images.
+# The UI backend: its source folders under src/ (TESK_UI_BACKEND_DIRS) and its system libraries
+# (TESK_UI_BACKEND_LIBS).
+if(WIN32)
+  # The Win32 backend is not there yet: the Windows build has no UI backend library.
+  set(TESK_UI_BACKEND_DIRS)
+  set(TESK_UI_BACKEND_LIBS)
+  return()
+endif()
+
+# Linux (src/platform/{sdl,gl,text}): SDL2 for windows and input, OpenGL with EGL for drawing (on
+# screen and offscreen without a display), FreeType, HarfBuzz and fontconfig for text, and libpng
+# for screenshots and reference images.
+set(TESK_UI_BACKEND_DIRS platform/sdl platform/gl platform/text)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TESK_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(TESK_GL REQUIRED IMPORTED_TARGET opengl egl)

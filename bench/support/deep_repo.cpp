@@ -2,29 +2,22 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "platform/process/process.hpp"
-#include "support/git_repo.hpp"
+#include "support/fast_import.hpp"
 #include "support/temp_dir.hpp"
-#include "support/test_environment.hpp"
 
 namespace tesk::bench {
 namespace {
 
+constexpr std::string_view kWhat = "deep bench repository";
 constexpr int kCommits = 101'000;
 constexpr int kMergeEvery = 100;
 constexpr int kSideLength = 3;
 constexpr long long kEpoch = 1704067200;  // 2024-01-01T00:00:00Z
-
-[[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "deep bench repository: %s\n", message.c_str());
-    std::exit(2);
-}
 
 std::string fast_import_stream() {
     std::string out;
@@ -61,35 +54,11 @@ std::string fast_import_stream() {
     return out;
 }
 
-void run(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-    const auto result = testing::run_git_raw(args, dir);
-    if (result.status != 0) die(fmt::format("git {} failed: {}", args.front(), result.err));
-}
-
 std::filesystem::path generate(const std::filesystem::path& parent) {
-    testing::install_test_environment();
-    const auto root = parent / "repo";
-    run({"init", "-q", "--initial-branch=main", root.string()}, parent);
-    const auto stream_path = parent / "stream.fi";
-    {
-        std::ofstream stream(stream_path, std::ios::binary);
-        stream << fast_import_stream();
-        if (!stream) die("cannot write the fast-import stream");
-    }
-    // fast-import reads only standard input; a fixed shell line feeds the file (its path is an
-    // argument, never part of the script).
-    platform::ProcessRequest request;
-    request.program = "sh";
-    request.arguments = {"-c", "exec git fast-import --quiet < \"$1\"", "sh", stream_path.string()};
-    request.environment = platform::Environment::inherit();
-    request.working_directory = root;
-    const auto imported = platform::run_process(request);
-    if (!imported) die("cannot start git fast-import: " + imported.error());
-    if (imported->status != 0) die("git fast-import failed: " + imported->stderr_bytes);
-    std::filesystem::remove(stream_path);
-    run({"branch", "-D", "side"}, root);
-    run({"reset", "-q", "--hard", "main"}, root);
-    run({"gc", "-q"}, root);
+    const auto root = import_repository(kWhat, parent, fast_import_stream());
+    run_git_or_die(kWhat, {"branch", "-D", "side"}, root);
+    run_git_or_die(kWhat, {"reset", "-q", "--hard", "main"}, root);
+    run_git_or_die(kWhat, {"gc", "-q"}, root);
     return root;
 }
 

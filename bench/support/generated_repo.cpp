@@ -3,22 +3,19 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/process/process.hpp"
-#include "support/git_repo.hpp"
+#include "support/fast_import.hpp"
 #include "support/temp_dir.hpp"
-#include "support/test_environment.hpp"
 
 namespace tesk::bench {
 namespace {
 
+constexpr std::string_view kWhat = "bench repository";
 constexpr int kCommits = 10000;
 constexpr int kBranches = 300;
 constexpr int kTags = 100;
@@ -40,11 +37,6 @@ constexpr std::array<Person, 6> kPeople = {{
     {"Ana Núñez", "ana@example.com"},
     {"Bob Smith", "bob@example.com"},
 }};
-
-[[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "bench repository: %s\n", message.c_str());
-    std::exit(2);
-}
 
 // Builds the fast-import stream. Marks are commit numbers; main's commits and the side lines share
 // one count so the repository holds exactly kCommits commits.
@@ -130,39 +122,15 @@ std::string fast_import_stream() {
     return w.take();
 }
 
-void run(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-    const auto result = testing::run_git_raw(args, dir);
-    if (result.status != 0) die(fmt::format("git {} failed: {}", args.front(), result.err));
-}
-
 std::filesystem::path generate(const std::filesystem::path& parent) {
-    testing::install_test_environment();
-    const auto root = parent / "repo";
-    run({"init", "-q", "--initial-branch=main", root.string()}, parent);
-    const auto stream_path = parent / "stream.fi";
-    {
-        std::ofstream stream(stream_path, std::ios::binary);
-        stream << fast_import_stream();
-        if (!stream) die("cannot write the fast-import stream");
-    }
-    // fast-import reads only standard input, which the process runner keeps on the null device; a
-    // fixed shell line feeds the file (its path is an argument, never part of the script).
-    platform::ProcessRequest request;
-    request.program = "sh";
-    request.arguments = {"-c", "exec git fast-import --quiet < \"$1\"", "sh", stream_path.string()};
-    request.environment = platform::Environment::inherit();
-    request.working_directory = root;
-    const auto imported = platform::run_process(request);
-    if (!imported) die("cannot start git fast-import: " + imported.error());
-    if (imported->status != 0) die("git fast-import failed: " + imported->stderr_bytes);
-    std::filesystem::remove(stream_path);
+    const auto root = import_repository(kWhat, parent, fast_import_stream());
 
-    run({"remote", "add", "origin", (parent / "origin.git").string()}, root);
-    run({"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/main"}, root);
-    run({"config", "branch.main.remote", "origin"}, root);
-    run({"config", "branch.main.merge", "refs/heads/main"}, root);
-    run({"reset", "-q", "--hard", "main"}, root);
-    run({"gc", "-q"}, root);
+    run_git_or_die(kWhat, {"remote", "add", "origin", (parent / "origin.git").string()}, root);
+    run_git_or_die(kWhat, {"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/main"}, root);
+    run_git_or_die(kWhat, {"config", "branch.main.remote", "origin"}, root);
+    run_git_or_die(kWhat, {"config", "branch.main.merge", "refs/heads/main"}, root);
+    run_git_or_die(kWhat, {"reset", "-q", "--hard", "main"}, root);
+    run_git_or_die(kWhat, {"gc", "-q"}, root);
     return root;
 }
 

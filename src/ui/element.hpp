@@ -1,6 +1,6 @@
 #pragma once
 // Elements: what a view's `render` returns each frame. A tree of divs, texts, canvases, uniform
-// lists and deferred overlays, built with chained calls:
+// and variable lists and deferred overlays, built with chained calls:
 //
 //   return div().id("row").flex_row().items_center().h(px(26)).px(rems(0.5))
 //              .hover([&](HoverStyle& s) { s.background = colors.hover; })
@@ -24,6 +24,7 @@
 #include "ui/entity.hpp"
 #include "ui/events.hpp"
 #include "ui/focus.hpp"
+#include "ui/row_kinds.hpp"
 #include "ui/scroll.hpp"
 #include "ui/style.hpp"
 #include "ui/text_layout.hpp"
@@ -47,7 +48,7 @@ struct Listener {
 
 using ActionHandler = std::function<void(const Action&, Window&, App&)>;
 
-enum class NodeKind : std::uint8_t { Div, Text, Canvas, UniformList, Deferred, Anchored };
+enum class NodeKind : std::uint8_t { Div, Text, Canvas, UniformList, VariableList, Deferred, Anchored, UniformRows };
 
 struct ElementNode;
 
@@ -98,8 +99,9 @@ struct ElementNode {
     std::function<std::any(Bounds, Window&, App&)> prepaint;
     std::function<void(Bounds, std::any&, Window&, App&)> paint;
 
-    // Uniform list
+    // Uniform and variable lists, uniform rows
     std::size_t item_count = 0;
+    std::shared_ptr<const RowKinds> row_kinds;  // variable lists: the kind of every row
     std::function<std::vector<Element>(std::size_t start, std::size_t end, Window&, App&)> render_items;
     std::optional<std::size_t> horizontal_sizing_item;
     std::size_t first_item = 0;  // the item index of the first laid-out row (framework)
@@ -115,6 +117,7 @@ struct ElementNode {
         TextStyle text;
         std::uint32_t layout_node = 0;
         bool culled = false;  // outside its scroll container's viewport: neither laid out nor painted
+        float row_height = 0;  // uniform rows: the height measured from the first row
     };
     Computed computed;
 };
@@ -410,6 +413,41 @@ private:
     std::unique_ptr<ElementNode> m_node;
 };
 
+// A virtualised list of rows of a few kinds, each kind one height (see RowKinds): each frame it
+// lays out the first row of every kind to learn the kinds' heights, then builds only the rows in
+// view, placed where the rows before them end. It scrolls vertically, its content as high as all
+// its rows, and keeps its offset in a scroll handle or under its id as a uniform list does.
+class VariableList : public Styled<VariableList> {
+public:
+    VariableList(ElementId id, std::shared_ptr<const RowKinds> rows,
+                 std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items);
+    operator Element() &&;
+
+private:
+    friend class Styled<VariableList>;
+    std::unique_ptr<ElementNode> m_node;
+};
+
+// A run of equally high rows in its parent's flow (one section of a longer scrolling column, say):
+// it takes the room of all its rows, the row height measured from the first at the run's width,
+// but only the rows that show in the nearest scroll container's viewport, plus a few on each
+// side, are built, each frame. Outside a scroll container, those inside the window. Its rows are
+// keyed by their index, like a list's, so hover and clicks stay with a row while it scrolls. It
+// does not shrink, and has no scroll position of its own.
+class UniformRows : public Styled<UniformRows> {
+public:
+    UniformRows(std::size_t item_count,
+                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items);
+    operator Element() &&;
+
+private:
+    friend class Styled<UniformRows>;
+    std::unique_ptr<ElementNode> m_node;
+};
+
+// How many rows beyond each edge of the viewport uniform rows build.
+inline constexpr std::size_t kUniformRowsOverscan = 2;
+
 // Drawn after everything else in the window, higher priority on top; takes no room in its parent.
 class Deferred : public Styled<Deferred> {
 public:
@@ -453,6 +491,15 @@ Canvas canvas(P prepaint, F paint) {
 inline UniformList uniform_list(ElementId id, std::size_t count,
                                 std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
     return UniformList(std::move(id), count, std::move(items));
+}
+inline VariableList variable_list(
+    ElementId id, std::shared_ptr<const RowKinds> rows,
+    std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
+    return VariableList(std::move(id), std::move(rows), std::move(items));
+}
+inline UniformRows uniform_rows(std::size_t count,
+                                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
+    return UniformRows(count, std::move(items));
 }
 inline Deferred deferred(Element child) { return Deferred(std::move(child)); }
 inline Anchored anchored() { return Anchored(); }

@@ -1,16 +1,21 @@
 // The frame pipeline of a window: render the root view, lay the tree out (the main tree, then
-// uniform-list rows, deferred overlays and anchored boxes as their own layout roots), then
-// prepaint and paint it into the scene, registering hitboxes and listeners for dispatch.
+// the rows of lists, uniform-row runs, deferred overlays and anchored boxes as their own layout
+// roots), then prepaint and paint it into the scene, registering hitboxes and listeners for dispatch.
 #include "ui/window.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "ui/app.hpp"
 #include "ui/window_state.hpp"
 
 namespace tesk::ui {
+
+namespace {
+bool is_list(const ElementNode& n) { return n.kind == NodeKind::UniformList || n.kind == NodeKind::VariableList; }
+}  // namespace
 
 std::uint64_t combine_key(std::uint64_t parent, std::uint64_t part) {
     std::uint64_t h = parent ^ (part + 0x9e3779b97f4a7c15ull + (parent << 6) + (parent >> 2));
@@ -23,9 +28,19 @@ public:
 
     // ---- Layout ----
 
+    // What uniform rows are seen through: the nearest scroll container with the offset it was
+    // laid out at, else the window (in the main tree) or nothing known (a layout root of its own,
+    // or a container whose offset is not known before layout).
+    struct ViewScope {
+        const ElementNode* scroller = nullptr;
+        Point offset;
+        bool window = false;
+    };
+
     struct SubRoot {
         ElementNode* node;
         GlobalElementId gid;
+        ViewScope scope;
     };
 
     void layout_frame(Size viewport) {
@@ -35,10 +50,15 @@ public:
         std::vector<SubRoot> work;
         LayoutEngine& e = m_in.engine();
         GlobalElementId path;
+        m_scopes.push_back({nullptr, {}, true});
         auto id = build(root, base, e, work, path);
+        m_scopes.pop_back();
         e.compute(id, viewport, {}, kRemSize);
         write_back(root, e);
         drain(work);
+        // Kept to the end of the frame, like every laid-out element.
+        for (auto& [node, sample] : m_row_samples) m_frame.extra.push_back(std::move(sample.element));
+        m_row_samples.clear();
     }
 
     LayoutNodeId build(ElementNode& n, const TextStyle& parent_text, LayoutEngine& e, std::vector<SubRoot>& work,
@@ -51,12 +71,24 @@ public:
             case NodeKind::Deferred:
             case NodeKind::Anchored:
                 id = e.add_node(zero_style());
-                work.push_back({&n, path});
+                work.push_back({&n, path, {}});
                 break;
             case NodeKind::UniformList:
+            case NodeKind::VariableList:
                 id = e.add_node(n.style);
-                work.push_back({&n, path});
+                work.push_back({&n, path, {}});
                 break;
+            case NodeKind::UniformRows: {
+                id = e.add_node(n.style);
+                n.computed.culled = true;  // until the layout reaches it
+                work.push_back({&n, path, m_scopes.back()});
+                e.set_measure(id, [this, &n, gid = path](std::optional<float> kw, std::optional<float>,
+                                                         AvailableSpace a) {
+                    const Size row = measure_row(n, gid, kw, a);
+                    return Size{row.width, row.height * static_cast<float>(n.item_count)};
+                });
+                break;
+            }
             case NodeKind::Text: {
                 id = e.add_node(n.style);
                 e.set_measure(id, [this, &n](std::optional<float> kw, std::optional<float>, AvailableSpace a) {
@@ -64,16 +96,22 @@ public:
                 });
                 break;
             }
-            default:
+            default: {
                 id = e.add_node(n.style);
-                for (auto& c : n.children) e.add_child(id, build(c.node(), n.computed.text, e, work, path));
                 // A scroll container with a known offset lays out only what shows.
-                if (n.kind == NodeKind::Div &&
-                    (n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll)) {
-                    if (n.scroll_handle) e.set_scroll_offset(id, n.scroll_handle->offset());
-                    else if (n.id) e.set_scroll_offset(id, m_w.scroll_state_for(GlobalElementId{path}).offset());
+                const bool scrolls = n.kind == NodeKind::Div &&
+                                     (n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll);
+                std::optional<Point> offset;
+                if (scrolls) {
+                    if (n.scroll_handle) offset = n.scroll_handle->offset();
+                    else if (n.id) offset = m_w.scroll_state_for(GlobalElementId{path}).offset();
+                    m_scopes.push_back(offset ? ViewScope{&n, *offset, false} : ViewScope{});
                 }
+                for (auto& c : n.children) e.add_child(id, build(c.node(), n.computed.text, e, work, path));
+                if (scrolls) m_scopes.pop_back();
+                if (offset) e.set_scroll_offset(id, *offset);
                 break;
+            }
         }
         n.computed.layout_node = id;
         if (n.id) path.path.pop_back();
@@ -105,7 +143,9 @@ public:
                         std::optional<float> height, Point origin, GlobalElementId path, bool max_content = false) {
         std::vector<SubRoot> work;
         LayoutEngine& e = m_in.engine();
+        m_scopes.emplace_back();
         auto id = build(n, inherited, e, work, path);
+        m_scopes.pop_back();
         e.compute_sized(id, width, height, m_viewport, origin, kRemSize, max_content);
         write_back(n, e);
         drain(work);
@@ -117,6 +157,10 @@ public:
             ElementNode& n = *s.node;
             if (n.kind == NodeKind::UniformList) {
                 layout_list(n, s.gid);
+            } else if (n.kind == NodeKind::VariableList) {
+                layout_variable_list(n, s.gid);
+            } else if (n.kind == NodeKind::UniformRows) {
+                layout_rows(n, s);
             } else if (n.kind == NodeKind::Deferred) {
                 layout_deferred(n, s.gid);
             } else {
@@ -144,7 +188,9 @@ public:
         std::vector<SubRoot> work;
         LayoutEngine& e = m_in.engine();
         n.kind = NodeKind::Div;
+        m_scopes.emplace_back();
         auto id = build(n, inherited, e, work, gid);
+        m_scopes.pop_back();
         n.kind = NodeKind::Anchored;
         e.compute_fit(id, m_viewport, at, kRemSize);
         Bounds b = e.bounds(id);
@@ -216,6 +262,112 @@ public:
             n.children.push_back(std::move(rows[k]));
         }
         if (!first.empty() && first.front()) m_frame.extra.push_back(std::move(first.front()));
+    }
+
+    // Rows of a few kinds: the first row of each kind gives the kind's height, the rows' kinds
+    // give every row's top, and only the rows in view are built.
+    void layout_variable_list(ElementNode& n, const GlobalElementId& gid) {
+        ScrollHandle handle = n.scroll_handle ? *n.scroll_handle : m_w.scroll_state_for(gid);
+        auto& st = handle.state();
+        Bounds b = n.computed.bounds;
+        st.viewport = b;
+        st.item_count = n.item_count;
+        st.item_height = 0;
+        n.children.clear();
+        const RowKinds* rows = n.row_kinds.get();
+        if (!rows || rows->size() == 0 || !n.render_items) {
+            st.max_offset = {};
+            st.content = b.size;
+            st.offset = {};
+            return;
+        }
+        std::vector<float> heights(rows->kind_count(), 0);
+        for (std::size_t k = 0; k < heights.size(); ++k) {
+            const std::optional<std::size_t> first = rows->first_of(k);
+            if (!first) continue;
+            std::vector<Element> sample = n.render_items(*first, *first + 1, m_w, m_app);
+            if (sample.empty() || !sample.front()) continue;
+            layout_subtree(sample.front().node(), n.computed.text, b.size.width, std::nullopt, b.origin, gid);
+            heights[k] = sample.front().node().computed.bounds.size.height;
+            m_frame.extra.push_back(std::move(sample.front()));
+        }
+        const auto content_h = static_cast<float>(rows->total_height(heights));
+        st.content = {b.size.width, content_h};
+        st.max_offset = {0, std::max(0.0f, content_h - b.size.height)};
+        if (st.pending_item) {
+            const std::size_t i = std::min(*st.pending_item, rows->size() - 1);
+            st.offset.y = -static_cast<float>(rows->top(i, heights) + heights[rows->kind(i)] / 2.0 -
+                                               b.size.height / 2.0);
+            st.pending_item.reset();
+        }
+        st.offset = clamp_scroll_offset(st.offset, st.max_offset);
+        auto [start, end] = rows->visible_range(heights, -st.offset.y, b.size.height);
+        n.first_item = start;
+        std::vector<Element> built = n.render_items(start, end, m_w, m_app);
+        for (std::size_t k = 0; k < built.size() && start + k < rows->size(); ++k) {
+            if (!built[k]) continue;
+            const std::size_t row = start + k;
+            Point origin{b.origin.x, b.origin.y + static_cast<float>(rows->top(row, heights))};
+            layout_subtree(built[k].node(), n.computed.text, b.size.width, heights[rows->kind(row)], origin, gid);
+            n.children.push_back(std::move(built[k]));
+        }
+    }
+
+    // The border-box size of the first row of a run at the given width (its own width when none
+    // is given); measured once per width and frame.
+    Size measure_row(ElementNode& n, const GlobalElementId& gid, std::optional<float> width, AvailableSpace a) {
+        if (n.item_count == 0 || !n.render_items) return {width.value_or(0), 0};
+        RowSample& sample = m_row_samples[&n];
+        if (!sample.element) {
+            std::vector<Element> first = n.render_items(0, 1, m_w, m_app);
+            if (first.empty() || !first.front()) return {width.value_or(0), 0};
+            sample.element = std::move(first.front());
+        }
+        const bool max_content = !width && a.kind == AvailableSpace::Kind::MaxContent;
+        const float available = a.kind == AvailableSpace::Kind::Definite ? a.value : m_viewport.width;
+        for (const auto& known : sample.sizes)
+            if (known.width == width && known.max_content == max_content && known.available == available)
+                return known.size;
+        std::vector<SubRoot> work;
+        LayoutEngine& e = m_in.engine();
+        GlobalElementId path = gid;
+        m_scopes.emplace_back();
+        auto id = build(sample.element.node(), n.computed.text, e, work, path);
+        m_scopes.pop_back();
+        e.compute_sized(id, width, std::nullopt, {available, m_viewport.height}, {}, kRemSize, max_content);
+        const Size size = e.bounds(id).size;
+        sample.sizes.push_back({width, max_content, available, size});
+        return size;
+    }
+
+    // Builds and lays out the rows of a run that show through its scroll container (or window).
+    void layout_rows(ElementNode& n, const SubRoot& s) {
+        n.children.clear();
+        n.first_item = 0;
+        if (n.computed.culled || n.item_count == 0 || !n.render_items) return;
+        const Bounds b = n.computed.bounds;
+        const float row_h = measure_row(n, s.gid, b.size.width, AvailableSpace::definite(b.size.width)).height;
+        n.computed.row_height = row_h;
+        if (row_h <= 0) return;
+        RowRange range{0, n.item_count};
+        if (const ElementNode* c = s.scope.scroller) {
+            const Bounds viewport = c->computed.bounds;
+            const Size max{std::max(0.0f, c->computed.content.width - viewport.size.width),
+                           std::max(0.0f, c->computed.content.height - viewport.size.height)};
+            const float top = viewport.origin.y - clamp_scroll_offset(s.scope.offset, max).y;
+            range = rows_in_view(b.origin.y, row_h, n.item_count, top, top + viewport.size.height, kUniformRowsOverscan);
+        } else if (s.scope.window) {
+            range = rows_in_view(b.origin.y, row_h, n.item_count, 0, m_viewport.height, kUniformRowsOverscan);
+        }
+        n.first_item = range.start;
+        if (range.start == range.end) return;
+        std::vector<Element> rows = n.render_items(range.start, range.end, m_w, m_app);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (!rows[k]) continue;
+            Point origin{b.origin.x, b.origin.y + static_cast<float>(range.start + k) * row_h};
+            layout_subtree(rows[k].node(), n.computed.text, b.size.width, row_h, origin, s.gid);
+            n.children.push_back(std::move(rows[k]));
+        }
     }
 
     static std::pair<std::size_t, std::size_t> visible_range(float offset_y, float viewport_h, float row_h,
@@ -314,7 +466,7 @@ public:
                n.style.cursor ||
                n.style.occlude_mouse || n.window_control != WindowControlArea::None ||
                n.style.overflow_x == Overflow::Scroll || n.style.overflow_y == Overflow::Scroll ||
-               n.kind == NodeKind::UniformList;
+               is_list(n);
     }
 
     bool is_interactive(const ElementNode& n) const {
@@ -376,9 +528,9 @@ public:
             m_in.underline_override.push_back(hs->underline ? (*hs->underline ? 1 : 0) : -1);
         }
         bool clip = n.style.overflow_x != Overflow::Visible || n.style.overflow_y != Overflow::Visible ||
-                    n.kind == NodeKind::UniformList;
+                    is_list(n);
         if (clip) m_in.clips.push_back(m_in.clips.back().intersect(b));
-        bool scrolls = n.kind == NodeKind::UniformList || n.style.overflow_x == Overflow::Scroll ||
+        bool scrolls = is_list(n) || n.style.overflow_x == Overflow::Scroll ||
                        n.style.overflow_y == Overflow::Scroll;
         if (scrolls) m_in.offsets.push_back(m_in.offsets.back() + scroll_offset(n, b, key, *hb));
 
@@ -400,7 +552,7 @@ public:
             default: {
                 // Rows of a list are keyed by their item, so that a press, a hover or the state of
                 // an id-less row stays with its item while the list scrolls.
-                std::uint64_t index = n.kind == NodeKind::UniformList ? n.first_item : 0;
+                std::uint64_t index = is_list(n) || n.kind == NodeKind::UniformRows ? n.first_item : 0;
                 for (auto& c : n.children) {
                     ++index;
                     if (!c.node().computed.culled) paint_node(c.node(), combine_key(key, index));
@@ -436,7 +588,7 @@ public:
             handle = slot.first;
         }
         auto& st = handle.state();
-        if (n.kind != NodeKind::UniformList) {
+        if (!is_list(n)) {
             st.viewport = b;
             st.content = n.computed.content;
             st.max_offset = {n.style.overflow_x == Overflow::Scroll ? std::max(0.0f, st.content.width - b.size.width) : 0,
@@ -572,6 +724,18 @@ private:
     App& m_app;
     Size m_viewport;
     std::vector<DeferredPaint> m_deferred;
+    std::vector<ViewScope> m_scopes;
+    struct RowSample {
+        Element element;
+        struct Measured {
+            std::optional<float> width;
+            bool max_content = false;
+            float available = 0;
+            Size size;
+        };
+        std::vector<Measured> sizes;
+    };
+    std::unordered_map<const ElementNode*, RowSample> m_row_samples;
 };
 
 void Window::draw() {

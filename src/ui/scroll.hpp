@@ -50,4 +50,16 @@ using UniformListScrollHandle = ScrollHandle;
 // The offset clamped into [-max, 0] per axis.
 Point clamp_scroll_offset(Point offset, Size max_offset);
 
+// A run of `count` rows of `row_height`, the first at `rows_top`, seen through a window from
+// `view_top` to `view_bottom` (all on one vertical axis): the rows [start, end) that reach into
+// the window, widened by `overscan` rows on each side and kept within the run. An empty range
+// (start == end) when none shows or the rows have no height.
+struct RowRange {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    friend bool operator==(const RowRange&, const RowRange&) = default;
+};
+RowRange rows_in_view(float rows_top, float row_height, std::size_t count, float view_top, float view_bottom,
+                      std::size_t overscan);
+
 }  // namespace tesk::ui

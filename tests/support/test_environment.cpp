@@ -8,6 +8,27 @@
 
 namespace tesk::testing {
 
+namespace {
+
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    (void)::_putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+void unset_variable(const char* name) {
+#ifdef _WIN32
+    // An empty value removes the variable from the process's environment.
+    (void)::_putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
+}  // namespace
+
 const std::filesystem::path& install_test_environment() {
     static TempDir home("home");
     static const bool installed = [] {
@@ -18,16 +39,16 @@ const std::filesystem::path& install_test_environment() {
                   "[commit]\n\tgpgSign = false\n[tag]\n\tgpgSign = false\n"
                   "[advice]\n\tdetachedHead = false\n"
                   "[protocol \"file\"]\n\tallow = always\n";
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-        ::setenv("TZ", "UTC", 1);
-        ::setenv("LC_ALL", "C", 1);
-        ::setenv("LANG", "C", 1);
+        set_variable("HOME", dir.string().c_str());
+        set_variable("GIT_CONFIG_NOSYSTEM", "1");
+        set_variable("TZ", "UTC");
+        set_variable("LC_ALL", "C");
+        set_variable("LANG", "C");
         for (const char* name : {"XDG_CONFIG_HOME", "GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_COMMON_DIR",
                                  "GIT_CONFIG", "GIT_CONFIG_GLOBAL", "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL",
                                  "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_AUTHOR_DATE",
                                  "GIT_COMMITTER_DATE", "LOCALAPPDATA", "TESK_DISABLE_SESSION"}) {
-            ::unsetenv(name);
+            unset_variable(name);
         }
         return true;
     }();

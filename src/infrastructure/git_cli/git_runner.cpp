@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "domain/text/utf8.hpp"
 #include "domain/text/whitespace.hpp"
 #include "platform/process/process.hpp"
@@ -53,13 +55,17 @@ std::vector<std::string> git_arguments(const std::filesystem::path& dir, const s
 
 void observe_git_commands(const GitCommandObserver* observer) { t_observer = observer; }
 
-const GitCommandObserver* git_command_observer() { return t_observer; }
+const GitCommandObserver* observed_git_commands() { return t_observer; }
 
 namespace {
 
 // The one command line and environment of every git run; the observer sees it first.
 platform::ProcessRequest git_request(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    if (t_observer != nullptr) (*t_observer)(dir, args);
+    if (t_observer != nullptr) {
+        static std::mutex observing;
+        const std::lock_guard lock(observing);
+        (*t_observer)(dir, args);
+    }
     platform::ProcessRequest request;
     request.program = "git";
     request.arguments = git_arguments(dir, args);

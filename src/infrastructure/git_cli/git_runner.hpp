@@ -62,8 +62,9 @@ std::string git_error_text(const GitStreamedOutput& output);
 // replay a reader's exact runs with it). Null stops observing.
 using GitCommandObserver = std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>;
 void observe_git_commands(const GitCommandObserver* observer);
-// The calling thread's observer, or null.
-const GitCommandObserver* git_command_observer();
+// The calling thread's observer, or null. An observer may be handed to other threads working for
+// this one; its calls are never made at the same time.
+const GitCommandObserver* observed_git_commands();
 
 // The full argument vector and environment changes, exposed for tests and benchmarks.
 std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args);

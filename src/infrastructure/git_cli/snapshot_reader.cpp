@@ -2,15 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstdio>
 #include <system_error>
 
+#include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/index_entries.hpp"
 #include "infrastructure/git_cli/operation_markers.hpp"
 #include "infrastructure/git_cli/reference_lines.hpp"
-#include "infrastructure/git_cli/side_by_side.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
 
 namespace tesk::infrastructure::git_cli {
@@ -93,67 +92,56 @@ Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& 
     RepositorySnapshot snapshot;
 
     // 1. The root; every later run uses it.
-    auto root = run_git_path_text(directory, {"rev-parse", "--show-toplevel"});
-    if (!root) return fail(std::move(root.error()));
-    snapshot.root = std::move(*root);
-    const std::filesystem::path& at = snapshot.root;
+    auto root_text = run_git_path_text(directory, {"rev-parse", "--show-toplevel"});
+    if (!root_text) return fail(std::move(root_text.error()));
+    snapshot.root = std::move(*root_text);
+    const std::filesystem::path root = snapshot.root;
 
-    // Steps 2 to 6 and the remotes' own reads depend on nothing but the root: they run side by
-    // side, and their results are taken in step order below, so the first error is the same one a
-    // read run by run would meet. Every value starts as "not read", which nothing below can see
-    // because every task sets its value.
-    Result<std::optional<std::string>> branch = std::optional<std::string>();
-    std::optional<UpstreamConfig> upstream_config;
-    Result<std::optional<std::string>> head = std::optional<std::string>();
-    Result<std::string> listing = std::string();
-    Result<std::vector<std::string>> conflicts = std::vector<std::string>();
-    Result<std::optional<std::string>> kind = std::optional<std::string>();
-    RemoteList remotes;
-    const std::array<GitTask, 6> reads{
-        [&] {
-            // 2. The current branch; no value means a detached HEAD. Its upstream configuration is
-            // read as soon as the name is known.
-            branch = run_git_optional(at, {"symbolic-ref", "--quiet", "HEAD"});
-            if (branch && *branch) upstream_config = read_upstream_config(at, branch_short_name(**branch));
-        },
-        // 3. The HEAD commit; no value means an unborn branch.
-        [&] { head = run_git_optional(at, {"rev-parse", "--verify", "--quiet", "HEAD"}); },
-        // 4. Every reference; parsed after the index and operation reads, whose errors come first.
-        [&] { listing = run_git(at, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)}); },
-        // 5. Conflicted paths.
-        [&] { conflicts = read_conflicted_paths(at); },
-        // 6. The operation in progress.
-        [&] { kind = read_operation_state(at); },
-        // 8, first half: the readable remotes.
-        [&] { remotes = read_remotes(at); },
-    };
-    run_side_by_side(reads);
+    // Steps 2 to 6 and the remotes read different things, so their git runs start at once; their
+    // results are taken in the order of the steps, so the first failing step gives the error.
+    ConcurrentRun branch([root] { return run_git_optional(root, {"symbolic-ref", "--quiet", "HEAD"}); });
+    ConcurrentRun head([root] { return run_git_optional(root, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
+    ConcurrentRun listing(
+        [root] { return run_git(root, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)}); });
+    ConcurrentRun conflicts([root] { return read_conflicted_paths(root); });
+    ConcurrentRun kind([root] { return read_operation_state(root); });
+    ConcurrentRun remotes([root] { return read_remotes(root); });
 
-    // 2.
-    if (!branch) return fail(std::move(branch.error()));
-    if (*branch) snapshot.branch = branch_short_name(**branch);
-    // 3.
-    if (!head) return fail(std::move(head.error()));
-    snapshot.head = std::move(*head);
-    // 4.
-    if (!listing) return fail(std::move(listing.error()));
-    // 5.
-    if (!conflicts) return fail(std::move(conflicts.error()));
-    // 6. Conflicts without an operation are a conflicted index.
-    if (!kind) return fail(std::move(kind.error()));
-    if (*kind) {
-        snapshot.operation = domain::OperationState{std::move(**kind), std::move(*conflicts)};
-    } else if (!conflicts->empty()) {
-        snapshot.operation = domain::OperationState{"index", std::move(*conflicts)};
+    // 2. The current branch; no value means a detached HEAD.
+    auto branch_name = branch.get();
+    if (!branch_name) return fail(std::move(branch_name.error()));
+    if (*branch_name) snapshot.branch = branch_short_name(**branch_name);
+
+    // 3. The HEAD commit; no value means an unborn branch.
+    auto head_id = head.get();
+    if (!head_id) return fail(std::move(head_id.error()));
+    snapshot.head = std::move(*head_id);
+
+    // 4. Every reference; parsed after the index and operation reads, whose errors come first.
+    auto references = listing.get();
+    if (!references) return fail(std::move(references.error()));
+
+    // 5. Conflicted paths.
+    auto conflicted = conflicts.get();
+    if (!conflicted) return fail(std::move(conflicted.error()));
+
+    // 6. The operation in progress; conflicts without one are a conflicted index.
+    auto operation = kind.get();
+    if (!operation) return fail(std::move(operation.error()));
+    if (*operation) {
+        snapshot.operation = domain::OperationState{std::move(**operation), std::move(*conflicted)};
+    } else if (!conflicted->empty()) {
+        snapshot.operation = domain::OperationState{"index", std::move(*conflicted)};
     }
 
     // 7. References, each with the commit it resolves to.
-    if (auto added = add_references(snapshot, *listing); !added) return fail(std::move(added.error()));
+    if (auto added = add_references(snapshot, *references); !added) return fail(std::move(added.error()));
 
     // 8. Remotes and upstream; problems there leave them empty and never fail the read.
-    snapshot.remote_names = std::move(remotes.names);
-    snapshot.remotes = std::move(remotes.remotes);
-    snapshot.upstream = read_upstream(snapshot, upstream_config);
+    RemoteList found = remotes.get();
+    snapshot.remote_names = std::move(found.names);
+    snapshot.remotes = std::move(found.remotes);
+    snapshot.upstream = read_upstream(snapshot);
     return snapshot;
 }
 

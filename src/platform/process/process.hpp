@@ -87,6 +87,10 @@ public:
     ProcessesFinishAtQuit& operator=(const ProcessesFinishAtQuit&) = delete;
 };
 
+// Whether a `ProcessesFinishAtQuit` lives on the calling thread (work it hands to another thread
+// marks that thread too).
+bool processes_finish_at_quit();
+
 // For the end of the program: from now on no run starts (each fails with "The program is
 // quitting"); the running reads are asked to end (SIGTERM to their process groups) and, after
 // `grace_ms` at most, ended forcibly; then the call waits for the running writes to finish. Later

@@ -24,6 +24,7 @@
 #include "presentation/app/session_writer.hpp"
 #include "presentation/app/updater.hpp"
 #include "presentation/app/view_state.hpp"
+#include "presentation/details/commit_id_index.hpp"
 #include "presentation/menu/menu_model.hpp"
 #include "presentation/paging/paging.hpp"
 #include "presentation/poll/poll.hpp"
@@ -35,6 +36,10 @@
 #include "ui/focus.hpp"
 #include "ui/scroll.hpp"
 #include "ui/window.hpp"
+
+namespace tesk::presentation::changes {
+struct ChangedFileTree;
+}
 
 namespace tesk::presentation::app {
 
@@ -101,7 +106,9 @@ public:
     void select_commit(ui::App& app, const std::string& id);
     void open_file_diff(ui::App& app, const domain::ChangedFile& file);
     void clear_details();
-    void apply_commit_details(std::uint64_t stamp, Result<domain::CommitDetails> result);
+    // `tree`: the files' tree rows when the job built them (else they are built when first shown).
+    void apply_commit_details(std::uint64_t stamp, Result<domain::CommitDetails> result,
+                              std::shared_ptr<const changes::ChangedFileTree> tree = nullptr);
     void apply_file_diff(std::uint64_t stamp, Result<std::vector<domain::DiffLine>> result);
     // The loaded commit whose id is `selected_commit` and its index, counted only while the index
     // is below the graph rows; kept with the loaded list instead of searched for every frame.
@@ -117,6 +124,8 @@ public:
     void on_close_diff_click();
     // The index of the longest patch line (by bytes, the last of equals), measured once per patch.
     std::optional<std::size_t> widest_diff_line() const;
+    // The loaded changed files as tree rows, built once per loaded details; null while none are.
+    std::shared_ptr<const changes::ChangedFileTree> changed_file_tree() const;
 
     // Side-by-side diff view
     void build_split_diff_state();
@@ -359,6 +368,13 @@ private:
         std::shared_ptr<domain::GraphTail> tail;  // handed to the paging job while it runs
     };
     GraphTailOf m_graph_tail;
+    // Positions of the loaded commits by id, built once for each loaded list.
+    struct CommitIndex {
+        std::weak_ptr<const domain::LoadedCommits> page;
+        details::CommitIdIndex index;
+    };
+    mutable CommitIndex m_commit_index;
+    std::optional<std::size_t> loaded_commit_position(const std::string& id) const;
     // The longest line of the patch shown, for the content and generation it was measured for.
     struct WidestLine {
         std::uint64_t generation = 0;
@@ -367,6 +383,14 @@ private:
         std::optional<std::size_t> index;
     };
     mutable WidestLine m_widest_line;
+    // The tree rows of the changed files shown, for the details and generation they were built for.
+    struct FileTreeCache {
+        std::uint64_t generation = 0;
+        const domain::ChangedFile* data = nullptr;
+        std::size_t size = 0;
+        std::shared_ptr<const changes::ChangedFileTree> tree;
+    };
+    mutable FileTreeCache m_file_tree;
     // Declared last so that it finishes its last save while the session store still exists.
     std::unique_ptr<SessionWriter> m_session_writer;
 };

@@ -45,39 +45,60 @@ ui::Element file_row(const theme::ThemeColors& colors, const FileTreeRow& row, c
 
 }  // namespace
 
+ChangedFileTree changed_file_tree(std::span<const domain::ChangedFile> files) {
+    ChangedFileTree tree;
+    tree.rows = file_tree_rows(files);
+    std::vector<std::uint8_t> kinds;
+    kinds.reserve(tree.rows.size());
+    for (const FileTreeRow& row : tree.rows) kinds.push_back(static_cast<std::uint8_t>(row.kind));
+    tree.kinds = ui::RowKinds(std::move(kinds));
+    return tree;
+}
+
 ui::Element changed_files_list(const ChangedFilesInput& input, const ui::WeakEntity<app::Tesk>& view) {
     const theme::ThemeColors& colors = input.colors;
-    auto scroll = ui::div()
-                      .id(ui::ElementId(std::string(kChangedFilesId)))
-                      .flex_col()
-                      .flex_1()
-                      .min_h(ui::px(0))
-                      .overflow_y_scroll();
-    if (std::holds_alternative<app::DetailsNotLoaded>(input.details)) {
-        std::move(scroll).child(muted_note(colors, std::string(kSelectCommitToLoadFiles)));
-    } else if (const auto* failed = std::get_if<app::DetailsFailed>(&input.details)) {
-        std::move(scroll).child(muted_note(colors, failed->message));
+    const auto* loaded = std::get_if<domain::CommitDetails>(&input.details);
+    ui::Element body;
+    if (loaded && !loaded->files.empty()) {
+        const std::span<const domain::ChangedFile> files(loaded->files);
+        std::shared_ptr<const ChangedFileTree> tree =
+            input.tree ? input.tree : std::make_shared<const ChangedFileTree>(changed_file_tree(files));
+        const std::shared_ptr<const ui::RowKinds> kinds(tree, &tree->kinds);
+        body = ui::variable_list(ui::ElementId(std::string(kChangedFilesId)), kinds,
+                                 [colors, files, tree, selected = input.selected_file, view](
+                                     std::size_t start, std::size_t end, ui::Window&, ui::App&) {
+                                     std::vector<ui::Element> rows;
+                                     rows.reserve(end - start);
+                                     for (std::size_t i = start; i < end; ++i) {
+                                         const FileTreeRow& row = tree->rows[i];
+                                         if (row.kind == FileTreeRow::Kind::Directory) {
+                                             rows.push_back(directory_row(colors, row));
+                                             continue;
+                                         }
+                                         const domain::ChangedFile& file = files[row.file];
+                                         const bool is_selected = selected && same_changed_file(file, *selected);
+                                         rows.push_back(file_row(colors, row, file, is_selected, view));
+                                     }
+                                     return rows;
+                                 })
+                   .flex_1()
+                   .min_h(ui::px(0));
     } else {
-        const auto& files = std::get<domain::CommitDetails>(input.details).files;
-        if (files.empty()) {
-            std::move(scroll).child(muted_note(colors, std::string(kNoFileChanges)));
-        } else {
-            std::vector<ui::Element> rows;
-            const std::vector<FileTreeRow> tree = file_tree_rows(files);
-            rows.reserve(tree.size());
-            for (const FileTreeRow& row : tree) {
-                if (row.kind == FileTreeRow::Kind::Directory) {
-                    rows.push_back(directory_row(colors, row));
-                } else {
-                    const domain::ChangedFile& file = files[row.file];
-                    const bool selected = input.selected_file && same_changed_file(file, *input.selected_file);
-                    rows.push_back(file_row(colors, row, file, selected, view));
-                }
-            }
-            std::move(scroll).children(std::move(rows));
+        std::string note(kSelectCommitToLoadFiles);
+        if (loaded) {
+            note = kNoFileChanges;
+        } else if (const auto* failed = std::get_if<app::DetailsFailed>(&input.details)) {
+            note = failed->message;
         }
+        body = ui::div()
+                   .id(ui::ElementId(std::string(kChangedFilesId)))
+                   .flex_col()
+                   .flex_1()
+                   .min_h(ui::px(0))
+                   .overflow_y_scroll()
+                   .child(muted_note(colors, std::move(note)));
     }
-    return ui::div().flex_col().h(ui::percent(45)).min_h(ui::px(0)).child(std::move(scroll));
+    return ui::div().flex_col().h(ui::percent(45)).min_h(ui::px(0)).child(std::move(body));
 }
 
 }  // namespace tesk::presentation::changes

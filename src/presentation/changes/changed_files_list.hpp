@@ -1,14 +1,20 @@
 #pragma once
 // The changed files of the selected commit as a directory tree with a change badge per file;
-// clicking a file opens its patch.
+// clicking a file opens its patch. The tree rows are built once per loaded details; a frame
+// builds only the rows in view, so a commit touching 100,000 files draws as fast as a small one.
 
+#include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "domain/details/commit_details.hpp"
 #include "presentation/app/view_state.hpp"
+#include "presentation/changes/file_tree.hpp"
 #include "presentation/theme/theme.hpp"
 #include "ui/element.hpp"
 #include "ui/entity.hpp"
+#include "ui/row_kinds.hpp"
 
 namespace tesk::presentation::app {
 class Tesk;
@@ -16,10 +22,21 @@ class Tesk;
 
 namespace tesk::presentation::changes {
 
+// The tree rows of a commit's changed files with their row kinds (a directory row and a file row
+// differ in height).
+struct ChangedFileTree {
+    std::vector<FileTreeRow> rows;
+    ui::RowKinds kinds;
+};
+
+ChangedFileTree changed_file_tree(std::span<const domain::ChangedFile> files);
+
 struct ChangedFilesInput {
     const theme::ThemeColors& colors;
     const app::CommitDetailsState& details;
     const std::optional<domain::ChangedFile>& selected_file;
+    // The rows of the loaded details' files (ignored while none are loaded).
+    std::shared_ptr<const ChangedFileTree> tree;
 };
 
 ui::Element changed_files_list(const ChangedFilesInput& input, const ui::WeakEntity<app::Tesk>& view);

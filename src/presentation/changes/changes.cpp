@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "presentation/app/tesk.hpp"
+#include "presentation/changes/changed_files_list.hpp"
 
 namespace tesk::presentation::app {
 
@@ -26,6 +27,18 @@ std::optional<std::size_t> Tesk::widest_diff_line() const {
         m_widest_line = {diff_generation, lines->data(), lines->size(), widest};
     }
     return m_widest_line.index;
+}
+
+std::shared_ptr<const changes::ChangedFileTree> Tesk::changed_file_tree() const {
+    const auto* loaded = std::get_if<domain::CommitDetails>(&commit_details);
+    if (!loaded) return nullptr;
+    const auto& files = loaded->files;
+    if (!m_file_tree.tree || m_file_tree.generation != details_generation || m_file_tree.data != files.data() ||
+        m_file_tree.size != files.size()) {
+        m_file_tree = {details_generation, files.data(), files.size(),
+                       std::make_shared<const changes::ChangedFileTree>(changes::changed_file_tree(files))};
+    }
+    return m_file_tree.tree;
 }
 
 }  // namespace tesk::presentation::app

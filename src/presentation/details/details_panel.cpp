@@ -94,7 +94,7 @@ ui::Element commit_details_panel(const DetailsPanelInput& input, const ui::WeakE
                    .child(details_body(input)))
         .child(section_header(colors, kChangedFiles))
         .child(changes::changed_files_list(
-            changes::ChangedFilesInput{colors, input.details, input.selected_file}, view));
+            changes::ChangedFilesInput{colors, input.details, input.selected_file, input.file_tree}, view));
 }
 
 }  // namespace tesk::presentation::details

@@ -2,6 +2,7 @@
 // The commit details panel: the selected commit's message, merge note, reference labels and
 // fields, and below them the changed-files list. Built every frame; it keeps no state.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "domain/graph/lane.hpp"
 #include "domain/history/commit.hpp"
 #include "presentation/app/view_state.hpp"
+#include "presentation/changes/changed_files_list.hpp"
 #include "presentation/theme/theme.hpp"
 #include "ui/element.hpp"
 #include "ui/entity.hpp"
@@ -25,6 +27,7 @@ struct DetailsPanelInput {
     const domain::GraphRow* graph_row = nullptr;  // its graph row
     const app::CommitDetailsState& details;
     const std::optional<domain::ChangedFile>& selected_file;
+    std::shared_ptr<const changes::ChangedFileTree> file_tree;  // the rows of the loaded files
 };
 
 ui::Element commit_details_panel(const DetailsPanelInput& input, const ui::WeakEntity<app::Tesk>& view);

@@ -4,16 +4,28 @@
 #include <algorithm>
 
 #include "presentation/app/tesk.hpp"
+#include "presentation/changes/changed_files_list.hpp"
 
 namespace tesk::presentation::app {
 
 namespace {
 
-// The job that reads one commit's message and changed files; it holds only copies.
+// A commit's details with its changed files already arranged as tree rows.
+struct LoadedDetails {
+    Result<domain::CommitDetails> details;
+    std::shared_ptr<const changes::ChangedFileTree> tree;
+};
+
+// The job that reads one commit's message and changed files and builds their tree rows (for a
+// commit touching very many files that is work to keep off the UI thread); it holds only copies.
 auto load_commit_details_job(std::shared_ptr<const infrastructure::git_cli::RepositoryReader> reader,
                              std::filesystem::path root, domain::Commit commit) {
     return [reader = std::move(reader), root = std::move(root), commit = std::move(commit)]() {
-        return reader->read_commit_details(root, commit);
+        LoadedDetails loaded{reader->read_commit_details(root, commit), nullptr};
+        if (loaded.details) {
+            loaded.tree = std::make_shared<const changes::ChangedFileTree>(changes::changed_file_tree(loaded.details->files));
+        }
+        return loaded;
     };
 }
 
@@ -26,8 +38,8 @@ auto load_file_diff_job(std::shared_ptr<const infrastructure::git_cli::Repositor
 
 // The foreground halves: they keep the stamp the job started with.
 auto await_commit_details(std::uint64_t stamp) {
-    return [stamp](Tesk& view, Result<domain::CommitDetails> result, ui::App&) {
-        view.apply_commit_details(stamp, std::move(result));
+    return [stamp](Tesk& view, LoadedDetails loaded, ui::App&) {
+        view.apply_commit_details(stamp, std::move(loaded.details), std::move(loaded.tree));
     };
 }
 
@@ -46,25 +58,30 @@ void Tesk::on_commit_row_click(ui::Window& window, ui::App& app, const std::stri
 
 void Tesk::select_commit(ui::App& app, const std::string& id) {
     if (!history_page || !snapshot) return;
-    const auto& commits = (*history_page)->commits;
-    const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
-    if (found == commits.end()) return;
+    const std::optional<std::size_t> found = loaded_commit_position(id);
+    if (!found) return;
     ++details_generation;
     commit_details = DetailsNotLoaded{};
     clear_details();
     selected_commit = id;
-    m_selection_index = {*history_page, id, static_cast<std::size_t>(found - commits.begin())};
+    m_selection_index = {*history_page, id, *found};
     sync_session(SessionSave::Background);
 
-    app.spawn_for(m_self, load_commit_details_job(reader, snapshot->root, *found),
+    app.spawn_for(m_self, load_commit_details_job(reader, snapshot->root, (*history_page)->commits[*found]),
                   await_commit_details(details_generation));
     notify();
 }
 
-void Tesk::apply_commit_details(std::uint64_t stamp, Result<domain::CommitDetails> result) {
+void Tesk::apply_commit_details(std::uint64_t stamp, Result<domain::CommitDetails> result,
+                                std::shared_ptr<const changes::ChangedFileTree> tree) {
     if (stamp != details_generation) return;
     if (result) {
         commit_details = std::move(*result);
+        // Moving the details kept their files where the tree was built for them.
+        const auto& files = std::get<domain::CommitDetails>(commit_details).files;
+        if (tree) {
+            m_file_tree = {details_generation, files.data(), files.size(), std::move(tree)};
+        }
     } else {
         commit_details = DetailsFailed{result.error()};
     }
@@ -110,17 +127,18 @@ std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
     const domain::LoadedCommits* page = history_page->get();
     if (m_selection_index.page.lock().get() != page || m_selection_index.id != *selected_commit) {
         // The list or the selection changed since the last look: find the commit once for it.
-        const auto& commits = page->commits;
-        const auto found = std::ranges::find_if(
-            commits, [&](const domain::Commit& commit) { return commit.id == *selected_commit; });
-        m_selection_index = {*history_page, *selected_commit,
-                             found == commits.end()
-                                 ? std::nullopt
-                                 : std::optional<std::size_t>(static_cast<std::size_t>(found - commits.begin()))};
+        m_selection_index = {*history_page, *selected_commit, loaded_commit_position(*selected_commit)};
     }
     const auto& index = m_selection_index.index;
     if (!index || *index >= graph.rows.size()) return std::nullopt;
     return SelectedCommit{&page->commits[*index], *index};
+}
+
+std::optional<std::size_t> Tesk::loaded_commit_position(const std::string& id) const {
+    if (!history_page) return std::nullopt;
+    const std::shared_ptr<const domain::LoadedCommits>& page = *history_page;
+    if (m_commit_index.page.lock() != page) m_commit_index = {page, details::CommitIdIndex(page->commits)};
+    return m_commit_index.index.find(page->commits, id);
 }
 
 }  // namespace tesk::presentation::app

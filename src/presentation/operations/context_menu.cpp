@@ -63,11 +63,13 @@ void Tesk::handle_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui
     } else if (const auto pending = context_menu->pending_kind(); pending && operations::is_name_kind(*pending)) {
         std::string& name = context_menu->name;
         const bool command = key.modifiers.control || key.modifiers.super;
+        // Modified keys type only when the framework marks them as character input (AltGr).
+        const bool modified = command || key.modifiers.alt;
         if (key.key == "backspace") {
             operations::pop_last_character(name);
-        } else if (key.key == "v" && command) {
+        } else if (key.key == "v" && command && !event.is_character_input) {
             if (const auto text = app.clipboard().read_text()) name += operations::pasted_name_text(*text);
-        } else if (!command && !key.modifiers.alt && key.key_char && !key.key_char->empty()) {
+        } else if ((!modified || event.is_character_input) && key.key_char && !key.key_char->empty()) {
             name += *key.key_char;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "presentation/app/tesk.hpp"
 #include "presentation/elements/builders.hpp"
 #include "presentation/sidebar/reference_row_state.hpp"
@@ -24,12 +26,16 @@ ui::Div row_frame(ui::ElementId id, const theme::ThemeColors& colors) {
 }  // namespace
 
 std::vector<ui::Element> sidebar_reference_rows(std::size_t section, const std::vector<std::string>& names,
+                                                std::size_t start, std::size_t end,
                                                 const std::optional<std::string>& applied_reference,
                                                 const domain::RepositorySnapshot& snapshot,
                                                 const theme::ThemeColors& colors, const ui::WeakEntity<app::Tesk>& view) {
+    end = std::min(end, names.size());
     std::vector<ui::Element> rows;
-    rows.reserve(names.size());
-    for (const std::string& name : names) {
+    if (start >= end) return rows;
+    rows.reserve(end - start);
+    for (std::size_t index = start; index < end; ++index) {
+        const std::string& name = names[index];
         std::string full = full_reference_name(section, name);
         const bool selected = reference_row_selected(full, applied_reference);
         const bool current = reference_row_current(section, name, snapshot);

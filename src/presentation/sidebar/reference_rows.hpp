@@ -17,9 +17,11 @@ class Tesk;
 
 namespace tesk::presentation::sidebar {
 
-// One row per name of the section; a click filters the history by the row's full reference, a
-// right press on a local branch opens its branch menu.
+// One row per name of the section, for the names [start, end) (cut to the list); a click filters
+// the history by the row's full reference, a right press on a local branch opens its branch menu.
+// Every row has the same height.
 std::vector<ui::Element> sidebar_reference_rows(std::size_t section, const std::vector<std::string>& names,
+                                                std::size_t start, std::size_t end,
                                                 const std::optional<std::string>& applied_reference,
                                                 const domain::RepositorySnapshot& snapshot,
                                                 const theme::ThemeColors& colors, const ui::WeakEntity<app::Tesk>& view);

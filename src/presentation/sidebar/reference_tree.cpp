@@ -36,12 +36,21 @@ std::vector<ui::Element> reference_tree(std::size_t section, const domain::Repos
     if (section_holds_reference(section, applied_reference)) header = std::move(header).text_color(colors.accent);
 
     std::vector<ui::Element> block;
+    block.push_back(std::move(header));
     if (expanded && !names.empty()) {
-        block = sidebar_reference_rows(section, names, applied_reference, snapshot, colors, view);
-        block.insert(block.begin(), std::move(header));
+        // A section can hold thousands of references: only the rows in the sidebar's viewport are
+        // built, from the view's snapshot as it stands when the frame is laid out.
+        block.push_back(ui::uniform_rows(names.size(), [view, section, colors](std::size_t start, std::size_t end,
+                                                                               ui::Window&, ui::App&) {
+            std::vector<ui::Element> rows;
+            const auto strong = view.upgrade();
+            if (!strong || !strong->get().snapshot) return rows;
+            const app::Tesk& shown = strong->get();
+            return sidebar_reference_rows(section, section_names(section, *shown.snapshot), start, end,
+                                          shown.applied_filter.reference, *shown.snapshot, colors, view);
+        }));
         return block;
     }
-    block.push_back(std::move(header));
     if (expanded) {
         block.push_back(ui::div()
                             .flex_shrink_0()

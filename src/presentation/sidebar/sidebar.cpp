@@ -74,7 +74,8 @@ void add_repository_header(ui::Div& content, const domain::RepositorySnapshot& s
 ui::Element Tesk::render_sidebar(ui::Window& /*window*/, ui::App& /*app*/, const theme::ThemeColors& colors) {
     const ui::WeakEntity<Tesk> weak = m_self;
     // The scroll area is the content column itself: its rows are its direct children, which the
-    // framework lays out and paints only while they are in view.
+    // framework lays out and paints only while they are in view; each expanded section's
+    // reference rows are one run that builds only the rows in view.
     auto content = ui::div()
                        .id(ui::ElementId(sb::kScrollId))
                        .flex_col()

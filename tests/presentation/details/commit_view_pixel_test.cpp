@@ -20,6 +20,7 @@
 #include "support/git_repo.hpp"
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/offscreen_platform.hpp"
+#include "support/ui/offscreen_view.hpp"
 #include "presentation/app/tesk.hpp"
 #include "support/pixel_compare.hpp"
 #include "presentation/content/split_frame.hpp"
@@ -32,22 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 
 
-struct PanelView {
-    std::function<ui::Element(ui::Window&, ui::App&)> body;
-    ui::Element render(ui::Window& w, ui::App& a) { return body(w, a); }
-};
-
 // Renders `body` in a window of `size` and compares it with the stored image `name`.
 void expect_matches(const std::string& name, ui::Size size, std::function<ui::Element(ui::Window&, ui::App&)> body) {
-    auto platform = platform::gl::OffscreenPlatform::create({size, 1, {}});
-    ASSERT_TRUE(platform) << platform.error();
-    ui::App app(*platform, 1);
-    auto window = app.open_window<PanelView>(ui::WindowOptions{}, [&](ui::Window&, ui::App& a) {
-        return a.new_entity<PanelView>([&](ui::WeakEntity<PanelView>) { return PanelView{body}; });
-    });
-    ASSERT_TRUE(window) << window.error().to_string();
-    app.run_until_parked();
-    auto image = (*platform)->render(*(*platform)->headless().last_window());
+    auto image = test::render_offscreen(size, std::move(body));
     ASSERT_TRUE(image) << image.error();
 
     const auto difference = testing::compare_with_reference(*image, name);
@@ -202,6 +190,14 @@ void screenshots_of(const testing::GitRepo& repo, const std::string& file, const
     auto inline_image = (*platform)->render(window);
     ASSERT_TRUE(inline_image);
     ASSERT_TRUE(platform::gl::write_png(fs::path(dir) / (name + "_inline.png"), *inline_image));
+    // The changed files scrolled by the wheel to about their middle (22 px a file row).
+    const auto list = app.window(opened->id)->bounds_of(ui::ElementId("changed-files"));
+    ASSERT_TRUE(list.has_value());
+    window.scroll(list->center(), {0, -11.0f * static_cast<float>(files.size())});
+    app.run_until_parked();
+    auto middle_image = (*platform)->render(window);
+    ASSERT_TRUE(middle_image);
+    ASSERT_TRUE(platform::gl::write_png(fs::path(dir) / (name + "_files_middle.png"), *middle_image));
     window.key_down("ctrl-d");
     app.run_until_parked();
     auto split_image = (*platform)->render(window);
@@ -239,6 +235,59 @@ TEST(CommitViewScreenshots, DISABLED_LargeRepository) {
     repo.commit("Generate the tree", first);
     repo.commit("Touch every file", second);
     screenshots_of(repo, "big.cpp", "large");
+}
+
+struct PanelView {
+    std::function<ui::Element(ui::Window&, ui::App&)> body;
+    ui::Element render(ui::Window& w, ui::App& a) { return body(w, a); }
+};
+
+// The details panel alone for a commit touching 100,000 files, at the top of the changed files
+// and scrolled by the wheel to their middle.
+TEST(CommitViewScreenshots, DISABLED_HundredThousandChangedFiles) {
+    const char* dir = std::getenv("TESK_SCREENSHOT_DIR");
+    if (dir == nullptr) GTEST_SKIP() << "TESK_SCREENSHOT_DIR is not set";
+    auto view = std::make_shared<Tesk>(sample_view());
+    auto& details = std::get<domain::CommitDetails>(view->commit_details);
+    details.files.clear();
+    for (std::size_t i = 0; i < 100000; ++i) {
+        details.files.push_back({fmt::format("src/module_{:03}/part_{:02}/file_{:06}.cpp", i / 1000, (i / 50) % 20, i),
+                                 std::nullopt, i % 7 == 3 ? domain::ChangeKind::Added : domain::ChangeKind::Modified});
+    }
+    view->selected_file = details.files[50020];
+    auto platform = platform::gl::OffscreenPlatform::create({{480, 800}, 1, {}});
+    ASSERT_TRUE(platform) << platform.error();
+    ui::App app(*platform, 1);
+    auto opened = app.open_window<PanelView>(ui::WindowOptions{}, [&](ui::Window&, ui::App& a) {
+        return a.new_entity<PanelView>([&](ui::WeakEntity<PanelView>) {
+            return PanelView{[view](ui::Window& w, ui::App& a2) -> ui::Element {
+                const theme::ThemeColors c = theme::theme_colors(view->theme);
+                return ui::div()
+                    .size_full()
+                    .flex_row()
+                    .bg(c.background)
+                    .text_color(c.text)
+                    .font_family("Segoe UI")
+                    .text_size(ui::px(13))
+                    .child(ui::div().flex_1())
+                    .child(view->render_commit_details(w, a2, c));
+            }};
+        });
+    });
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    app.run_until_parked();
+    auto& window = *(*platform)->headless().last_window();
+    auto top = (*platform)->render(window);
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(platform::gl::write_png(fs::path(dir) / "hundred_thousand_top.png", *top));
+    const auto list = app.window(opened->id)->bounds_of(ui::ElementId("changed-files"));
+    ASSERT_TRUE(list.has_value());
+    // File 50,020 sits about halfway down: 22 px a file row, directory rows in between.
+    window.scroll(list->center(), {0, -50020.0f * 22 - 1100 * 26 + 60});
+    app.run_until_parked();
+    auto middle = (*platform)->render(window);
+    ASSERT_TRUE(middle);
+    ASSERT_TRUE(platform::gl::write_png(fs::path(dir) / "hundred_thousand_middle.png", *middle));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 #include "infrastructure/session_store/session_store.hpp"
 #include "presentation/details/commit_view_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -295,6 +297,39 @@ TEST_F(CommitViewTest, LongIdsAndWordsWrapInsideThePanel) {
         EXPECT_LE(shown->right(), panel->right() + 0.5f) << text;
         EXPECT_GT(shown->size.height, 20) << "wrapped onto several lines: " << text;
     }
+}
+
+TEST_F(CommitViewTest, AFileFarDownALongListIsScrolledToSelectedAndOpened) {
+    testing::GitRepo repo;
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 600; ++i) files[fmt::format("src/dir_{:02}/file_{:03}.txt", i / 40, i)] = fmt::format("{}\n", i);
+    const std::string id = repo.commit("Many files", files);
+    const std::string last = "src/dir_14/file_599.txt";
+
+    open(repo.root());
+    select(id);
+    ASSERT_EQ(std::get<domain::CommitDetails>(view().commit_details).files.size(), 600u);
+    // Only the rows in view are built: the top of the tree shows, the end of it does not.
+    EXPECT_TRUE(shows_text("src/"));
+    EXPECT_TRUE(window().bounds_of(ui::ElementId(std::string("src/dir_00/file_000.txt"))).has_value());
+    EXPECT_FALSE(window().bounds_of(ui::ElementId(last)).has_value());
+
+    const auto list = window().bounds_of("changed-files");
+    ASSERT_TRUE(list.has_value());
+    input().scroll(list->center(), {0, -1e6f});
+    settle();
+    EXPECT_FALSE(shows_text("src/"));
+    const auto row = window().bounds_of(ui::ElementId(last));
+    ASSERT_TRUE(row.has_value());
+    // The list ends with the last file's row at its bottom edge.
+    EXPECT_FLOAT_EQ(row->bottom(), list->bottom());
+
+    click(ui::ElementId(last));
+    ASSERT_TRUE(view().selected_file.has_value());
+    EXPECT_EQ(view().selected_file->path, last);
+    EXPECT_TRUE(shows_text("Diff · " + last));
+    // The list kept its place while the diff pane opened.
+    EXPECT_TRUE(window().bounds_of(ui::ElementId(last)).has_value());
 }
 
 }  // namespace

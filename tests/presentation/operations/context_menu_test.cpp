@@ -228,6 +228,9 @@ TEST_F(OperationViewTest, NameInputTakesTypedTextPasteAndBackspaceOnlyForNameKin
     key("ctrl-a", "a");
     key("alt-b", "b");
     EXPECT_EQ(name(), "v1.2-rc") << "keys with Ctrl, Alt or the platform key type nothing";
+    key("ctrl-alt-q", "@");
+    EXPECT_EQ(name(), "v1.2-rc@") << "AltGr text types";
+    key("backspace");
     key("a", "ä");
     key("backspace");
     EXPECT_EQ(name(), "v1.2-rc") << "backspace removes a whole character";

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/gl/image_file.hpp"
-#include "platform/gl/offscreen_platform.hpp"
+#include "support/ui/offscreen_view.hpp"
 #include "presentation/app/tesk.hpp"
 #include "support/pixel_compare.hpp"
 #include "presentation/operations/operation_panels.hpp"
@@ -21,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 
-struct PanelView {
-    std::function<ui::Element()> body;
-    ui::Element render(ui::Window&, ui::App&) { return body(); }
-};
-
 theme::ThemeColors colors() { return theme::theme_colors(theme::theme_by_name(std::string_view("One Dark"), theme::kDarkFallback)); }
 
 // The window's root as the main view draws it: background, text colour, font and size.
@@ -35,15 +30,7 @@ ui::Div root(const theme::ThemeColors& c) {
 
 // Renders `body` in a window of `size` and compares it with the stored image `name`.
 void expect_matches(const std::string& name, ui::Size size, std::function<ui::Element()> body) {
-    auto platform = platform::gl::OffscreenPlatform::create({size, 1, {}});
-    ASSERT_TRUE(platform) << platform.error();
-    ui::App app(*platform, 1);
-    auto window = app.open_window<PanelView>(ui::WindowOptions{}, [&](ui::Window&, ui::App& a) {
-        return a.new_entity<PanelView>([&](ui::WeakEntity<PanelView>) { return PanelView{body}; });
-    });
-    ASSERT_TRUE(window) << window.error().to_string();
-    app.run_until_parked();
-    auto image = (*platform)->render(*(*platform)->headless().last_window());
+    auto image = test::render_offscreen(size, [body = std::move(body)](ui::Window&, ui::App&) { return body(); });
     ASSERT_TRUE(image) << image.error();
 
     const auto difference = testing::compare_with_reference(*image, name);

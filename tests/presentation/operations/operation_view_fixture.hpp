@@ -93,8 +93,11 @@ public:
     void key(const std::string& keystroke, std::optional<std::string> typed = std::nullopt) {
         auto parsed = ui::parse_keystroke(keystroke);
         ASSERT_TRUE(parsed.has_value()) << keystroke;
+        // As the backends mark it: typed text is character input unless it is the key's own
+        // character under Ctrl, Alt or the platform key.
+        const bool character_input = typed && ui::is_character_input(parsed->modifiers, *typed, parsed->key);
         parsed->key_char = std::move(typed);
-        view().handle_name_key(ui::KeyDownEvent{*parsed, false}, window(), m_app);
+        view().handle_name_key(ui::KeyDownEvent{*parsed, false, character_input}, window(), m_app);
     }
 
     std::shared_ptr<ui::headless::HeadlessPlatform> m_platform;

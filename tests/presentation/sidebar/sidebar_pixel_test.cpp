@@ -1,6 +1,7 @@
 // The sidebar and the filters panel drawn by the offscreen renderer with real fonts, compared
 // with stored images. TESK_UPDATE_REFERENCE_IMAGES=1 writes the images instead.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -153,6 +154,33 @@ TEST_F(SidebarPixels, SidebarWithRemotesUpstreamAndExpandedSections) {
     ASSERT_GE(scroll->size.height, 560);
     const ui::Bounds column = ui::Bounds::from_xywh(0, scroll->origin.y - 32, 220, 32 + 560);
     expect_matches_reference(crop(image, column), "sidebar_reference");
+}
+
+// A thousand more branches, the sidebar scrolled to the middle of them: the rows in view are
+// drawn where a column of all of them would put them, under the header, with the scrollbar thumb
+// half-way down.
+TEST_F(SidebarPixels, ThousandsOfBranchesScrolledToTheMiddle) {
+    const std::string head = m_fixture.clone.head();
+    std::string packed = "# pack-refs with: peeled fully-peeled sorted \n";
+    for (int i = 0; i < 1000; ++i) packed += head + fmt::format(" refs/heads/topic/many-{:04}\n", i);
+    m_fixture.clone.write(".git/packed-refs", packed);
+    view().refresh_repository(*m_app);
+    m_app->run_until_parked();
+    ASSERT_GE(view().snapshot->local_branches.size(), 1000u);
+    view().expanded_sections = {true, true, true};
+    view().filters_visible = false;
+    view().notify();
+    (void)frame();
+    const auto scroll = m_window->bounds_of("repository-scroll");
+    ASSERT_TRUE(scroll);
+    // Half-way, plus a part of a row, so that rows are cut at both edges.
+    const float middle = view().sidebar_scroll.max_offset().height / 2 + 7;
+    view().sidebar_scroll.set_offset({0, -middle});
+    view().notify();
+    const auto image = frame();
+    EXPECT_TRUE(m_window->bounds_of("refs/heads/topic/many-0500").has_value());
+    const ui::Bounds column = ui::Bounds::from_xywh(0, scroll->origin.y - 32, 220, 32 + 560);
+    expect_matches_reference(crop(image, column), "sidebar_many_references");
 }
 
 // The panel alone at a fixed width, so that the regions beside it do not move it.

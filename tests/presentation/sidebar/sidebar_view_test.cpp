@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "presentation/sidebar/tesk_view_fixture.hpp"
@@ -199,6 +200,80 @@ TEST_F(SidebarTest, RowsOpenTheBranchAndRemoteMenusAtThePointer) {
     h.input().mouse_up(remote, ui::MouseButton::Left);
     h.settle();
     EXPECT_EQ(view().applied_filter.reference, std::nullopt);
+}
+
+// Hundreds of branches: the sidebar scrolls over all their rows as one column, while only the
+// rows in view are drawn, and each row reacts to clicks, right presses and the wheel where it shows.
+TEST_F(SidebarTest, AThousandBranchesScrollAsOneColumn) {
+    DivergingBranches fixture;
+    const std::string base = fixture.repo.git({"rev-parse", "v1"});
+    const std::string feature = fixture.repo.git({"rev-parse", "feature"});
+    std::string packed = "# pack-refs with: peeled fully-peeled sorted \n";
+    for (int i = 0; i < 1000; ++i) {
+        packed += fmt::format("{} refs/heads/topic/{:04}\n", i % 2 == 0 ? base : feature, i);
+    }
+    fixture.repo.write(".git/packed-refs", packed);
+    open(fixture.repo.root());
+    ASSERT_EQ(view().snapshot->local_branches.size(), 1002u);
+    h.click("refs/heads/");
+
+    const auto scroll = window().bounds_of("repository-scroll");
+    const auto first = window().bounds_of("refs/heads/feature");
+    ASSERT_TRUE(scroll && first);
+    const float row_h = first->size.height;
+    const float rows_top = first->origin.y - scroll->origin.y;
+    // The rows, then the two collapsed section headers (32 px each).
+    EXPECT_NEAR(view().sidebar_scroll.max_offset().height + scroll->size.height, rows_top + 1002 * row_h + 64, 0.5);
+    EXPECT_FALSE(has_element("refs/heads/topic/0500"));
+
+    // The middle: topic/0500 is the 503rd row, at the top of the area.
+    view().sidebar_scroll.set_offset({0, -(rows_top + 502 * row_h)});
+    view().notify();
+    h.settle();
+    const auto middle = window().bounds_of("refs/heads/topic/0500");
+    ASSERT_TRUE(middle);
+    EXPECT_NEAR(middle->origin.y, scroll->origin.y, 0.5);
+    EXPECT_NEAR(middle->size.height, row_h, 0.01);
+    EXPECT_EQ(middle->size.width, first->size.width);
+    EXPECT_FALSE(has_element("refs/heads/feature"));
+    EXPECT_FALSE(has_element("all-refs"));
+
+    h.click("refs/heads/topic/0501");
+    EXPECT_EQ(view().applied_filter.reference, std::optional<std::string>("refs/heads/topic/0501"));
+    EXPECT_EQ(subjects(), (std::vector<std::string>{"feature work", "base"}));
+    move_pointer_away();
+    EXPECT_EQ(background_of("refs/heads/topic/0501"), colors().title_bar);
+    EXPECT_NE(background_of("refs/heads/topic/0500"), colors().title_bar);
+
+    const ui::Point row = h.center_of("refs/heads/topic/0502");
+    h.input().mouse_down(row, ui::MouseButton::Right);
+    h.input().mouse_up(row, ui::MouseButton::Right);
+    h.settle();
+    ASSERT_TRUE(view().context_menu);
+    EXPECT_EQ(view().context_menu->target, "topic/0502");
+    view().context_menu.reset();
+    view().notify();
+    h.settle();
+
+    // The wheel moves the rows under the pointer by its distance.
+    const float before = view().sidebar_scroll.offset().y;
+    h.input().scroll(row, {0, -10 * row_h});
+    h.settle();
+    EXPECT_NEAR(view().sidebar_scroll.offset().y, before - 10 * row_h, 0.01);
+    const auto moved = window().bounds_of("refs/heads/topic/0510");
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->origin.y, scroll->origin.y, 0.5);
+
+    // The end: the tags header under the last row unfolds its section there.
+    view().sidebar_scroll.set_offset({0, -1e9f});
+    view().notify();
+    h.settle();
+    EXPECT_TRUE(has_element("refs/heads/topic/0999"));
+    h.click("refs/tags/");
+    view().sidebar_scroll.set_offset({0, -1e9f});
+    view().notify();
+    h.settle();
+    EXPECT_TRUE(has_element("refs/tags/v1"));
 }
 
 TEST_F(SidebarTest, WithoutARepositoryOnlyTheFrameShows) {

@@ -3,8 +3,8 @@
 // upstream with its ahead and behind counts.
 
 #include <cstdint>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,22 +23,17 @@ struct RemoteRecord {
 // Fills remote_names, remotes and upstream; needs root, branch, head and references. Never fails.
 void read_remote_status(domain::RepositorySnapshot& snapshot);
 
-// The same in parts, for a snapshot read that runs them beside its other reads.
+// The first part of read_remote_status, which needs only the root: the remotes whose URLs can be
+// read, in git's order (their reads run at once).
 struct RemoteList {
-    std::vector<std::string> names;      // readable remotes in `git remote` order
-    std::vector<domain::Remote> remotes;  // one per name, same order
+    std::vector<std::string> names;
+    std::vector<domain::Remote> remotes;
 };
-// Steps 1-2 of the remote status: the readable remotes; nothing when the list cannot be read.
 RemoteList read_remotes(const std::filesystem::path& root);
-// The current branch's configured remote and merge values, both present, or nothing.
-struct UpstreamConfig {
-    std::string remote;
-    std::string merge;
-};
-std::optional<UpstreamConfig> read_upstream_config(const std::filesystem::path& root, const std::string& branch);
-// The upstream from that configuration, once remote_names, branch, head and references are filled.
-std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
-                                                    const std::optional<UpstreamConfig>& config);
+
+// The second part: the current branch's upstream with its counts, or nothing whenever any part of
+// it is missing or odd; needs root, branch, head, references and remote_names.
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot);
 
 // The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
 // is always "Cannot read Git remote configuration.".

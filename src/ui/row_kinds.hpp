@@ -1,0 +1,47 @@
+#pragma once
+// The rows of a virtualised list whose rows come in a few kinds, each kind one height (a tree's
+// directory rows and file rows, section headers). How many rows of each kind come before every
+// row is counted once, when the rows change; each frame then measures one row per kind and finds
+// a row's top, the total height and the rows in view by a binary search over those counts, so a
+// frame costs the same whether the list holds a hundred rows or a million.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace tesk::ui {
+
+class RowKinds {
+public:
+    RowKinds() = default;
+    // One kind per row, numbered from 0.
+    explicit RowKinds(std::vector<std::uint8_t> kinds);
+
+    std::size_t size() const { return m_kinds.size(); }
+    // One more than the highest kind used.
+    std::size_t kind_count() const { return m_first.size(); }
+    std::uint8_t kind(std::size_t row) const { return m_kinds[row]; }
+    // The first row of a kind: the one a frame measures for the kind's height.
+    std::optional<std::size_t> first_of(std::size_t kind) const;
+
+    // The top of a row given each kind's height (indexed by kind); `top(size())` is the total
+    // height. A missing or negative height counts as 0.
+    double top(std::size_t row, std::span<const float> heights) const;
+    double total_height(std::span<const float> heights) const { return top(size(), heights); }
+    // The rows [start, end) that overlap the band [band_top, band_top + band_height), as the rows
+    // of a scroll container do: a row that only touches the band's edge is outside it.
+    std::pair<std::size_t, std::size_t> visible_range(std::span<const float> heights, double band_top,
+                                                      double band_height) const;
+
+private:
+    std::vector<std::uint8_t> m_kinds;
+    // m_before[row * kind_count() + k]: the rows of kind k among the rows before `row`
+    // (row runs up to size(), so the last entry holds the totals).
+    std::vector<std::uint32_t> m_before;
+    std::vector<std::size_t> m_first;
+};
+
+}  // namespace tesk::ui

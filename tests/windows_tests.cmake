@@ -1,0 +1,54 @@
+# The test programs of the Windows build, run under Wine. GoogleTest is built here from Debian's
+# sources (package googletest) with the cross compiler; the host's libgtest is a Linux library.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# The fixtures that exist on Windows too (no git, no X display, no dlopen).
+add_library(tesk_test_support STATIC
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/generated_history.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_dir.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/test_environment.cpp)
+target_include_directories(tesk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tesk_test_support PUBLIC tesk_domain fmt::fmt)
+tesk_warnings(tesk_test_support)
+
+# tesk_windows_tests(<layer> DIRS <folders under tests/>... [EXCLUDE <regex>...] [LIBS <targets>...])
+# adds the .cpp files of those folders to the layer's Windows test program, bin/tesk-tests-<layer>.exe
+# (the Linux program's name), linked with LIBS. Several calls for one layer make one program, so a
+# layer's tests can be brought to Windows folder by folder. Sources are filtered like the layers'
+# own: *_posix.cpp and posix/ stay on Linux, *_windows.cpp and windows/ are built here only.
+function(tesk_windows_tests layer)
+  cmake_parse_arguments(T "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS T_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern IN LISTS T_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  tesk_platform_sources(sources)
+  set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_LAYERS ${layer})
+  set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_SOURCES_${layer} ${sources})
+  set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_LIBS_${layer} ${T_LIBS})
+endfunction()
+
+# Every test program of the Windows build. Tests that need a real git stay on the Linux build: a
+# Windows program under Wine cannot start the host's git, and Debian has no Windows git.
+tesk_windows_tests(domain DIRS domain LIBS tesk_domain)
+
+# One program per layer, each one CTest test run through Wine (CMAKE_CROSSCOMPILING_EMULATOR):
+# starting Wine once per test case would cost more than the tests themselves.
+get_property(layers GLOBAL PROPERTY TESK_WINDOWS_TEST_LAYERS)
+list(REMOVE_DUPLICATES layers)
+foreach(layer IN LISTS layers)
+  get_property(sources GLOBAL PROPERTY TESK_WINDOWS_TEST_SOURCES_${layer})
+  get_property(libs GLOBAL PROPERTY TESK_WINDOWS_TEST_LIBS_${layer})
+  set(target tesk-tests-${layer})
+  add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/test_main.cpp)
+  target_link_libraries(${target} PRIVATE ${libs} tesk_test_support GTest::gtest GTest::gmock)
+  tesk_warnings(${target})
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+endforeach()

@@ -19,4 +19,6 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${TESK_
 
 # What the OS layer calls: CNG (SHA-256, random bytes), the trust and certificate functions of the
 # publisher check, the shell's known folders, the registry, and WinHTTP for the release client.
-set(TESK_OS_LIBS bcrypt wintrust crypt32 shell32 ole32 uuid advapi32 winhttp)
+# Ed25519 comes from libgcrypt (Debian's libgcrypt-mingw-w64-dev, linked statically with its
+# libgpg-error, which needs Winsock).
+set(TESK_OS_LIBS bcrypt wintrust crypt32 shell32 ole32 uuid advapi32 winhttp gcrypt gpg-error ws2_32)

@@ -7,19 +7,30 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # The fixtures that exist on Windows too (no git, no X display, no dlopen).
 add_library(tesk_test_support STATIC
             ${CMAKE_CURRENT_SOURCE_DIR}/support/generated_history.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/https_peer.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_dir.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/test_environment.cpp)
 target_include_directories(tesk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tesk_test_support PUBLIC tesk_domain fmt::fmt)
 tesk_warnings(tesk_test_support)
 
-# tesk_windows_tests(<layer> DIRS <folders under tests/>... [EXCLUDE <regex>...] [LIBS <targets>...])
+# The tests' HTTPS peer is a Linux program (tests/support/programs/https_peer.cpp) of the Linux
+# build, which scripts/test names here; its CAs go into the Wine prefix's ROOT store through this
+# setup program.
+set(TESK_HTTPS_PEER_PROGRAM "" CACHE FILEPATH "The Linux build's tesk-https-peer, for the Windows tests that need it")
+add_executable(tesk-trust-test-ca EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/support/programs/windows/trust_test_ca.cpp)
+target_link_libraries(tesk-trust-test-ca PRIVATE crypt32)
+tesk_warnings(tesk-trust-test-ca)
+
+# tesk_windows_tests(<layer> DIRS <folders under tests/>... [EXCLUDE <regex>...] [LIBS <targets>...]
+#                    [HTTPS_PEER])
 # adds the .cpp files of those folders to the layer's Windows test program, bin/tesk-tests-<layer>.exe
 # (the Linux program's name), linked with LIBS. Several calls for one layer make one program, so a
 # layer's tests can be brought to Windows folder by folder. Sources are filtered like the layers'
 # own: *_posix.cpp and posix/ stay on Linux, *_windows.cpp and windows/ are built here only.
+# HTTPS_PEER runs the program with the HTTPS peer (scripts/with-https-peer).
 function(tesk_windows_tests layer)
-  cmake_parse_arguments(T "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HTTPS_PEER" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -32,6 +43,9 @@ function(tesk_windows_tests layer)
   set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_LAYERS ${layer})
   set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_SOURCES_${layer} ${sources})
   set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_LIBS_${layer} ${T_LIBS})
+  if(T_HTTPS_PEER)
+    set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_PEER_LAYERS ${layer})
+  endif()
 endfunction()
 
 # Every test program of the Windows build. Tests that need a real git stay on the Linux build: a
@@ -49,6 +63,17 @@ foreach(layer IN LISTS layers)
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/test_main.cpp)
   target_link_libraries(${target} PRIVATE ${libs} tesk_test_support GTest::gtest GTest::gmock)
   tesk_warnings(${target})
-  add_test(NAME ${target} COMMAND ${target})
+  get_property(peer_layers GLOBAL PROPERTY TESK_WINDOWS_PEER_LAYERS)
+  if(layer IN_LIST peer_layers)
+    if(NOT TESK_HTTPS_PEER_PROGRAM)
+      message(WARNING "${target} needs TESK_HTTPS_PEER_PROGRAM (the Linux build's bin/tesk-https-peer); its HTTPS tests will fail")
+    endif()
+    add_dependencies(${target} tesk-trust-test-ca)
+    add_test(NAME ${target}
+             COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/with-https-peer "${TESK_HTTPS_PEER_PROGRAM}"
+                     $<TARGET_FILE:tesk-trust-test-ca> ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+  endif()
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endforeach()

@@ -66,7 +66,7 @@ X509* new_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
         add_extension(cert, signer, NID_key_usage, "critical,digitalSignature");
         add_extension(cert, signer, NID_ext_key_usage, "serverAuth");
-        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1");
+        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
         add_extension(cert, signer, NID_authority_key_identifier, "keyid");
     }
     if (X509_sign(cert, issuer_key ? issuer_key : key, EVP_sha256()) == 0) openssl_failed("certificate signing");
@@ -122,9 +122,9 @@ std::string HttpsRequestRecord::header(std::string_view name) const {
     return {};
 }
 
-HttpsTestServer::HttpsTestServer() : m_impl(std::make_shared<Impl>()) {
+HttpsTestServer::HttpsTestServer(const std::string& ca_name) : m_impl(std::make_shared<Impl>()) {
     EVP_PKEY* ca_key = new_key();
-    X509* ca = new_certificate(ca_key, "Tesk Test CA", nullptr, nullptr, 1, true);
+    X509* ca = new_certificate(ca_key, ca_name.c_str(), nullptr, nullptr, 1, true);
     EVP_PKEY* server_key = new_key();
     X509* server = new_certificate(server_key, "127.0.0.1", ca, ca_key, 2, false);
 

@@ -1,6 +1,6 @@
 #pragma once
 // A scripted HTTPS server on 127.0.0.1 for tests and benchmarks. It makes its own test CA and a
-// server certificate for 127.0.0.1 signed by it (OpenSSL, in memory; only the CA certificate is
+// server certificate for 127.0.0.1 and localhost signed by it (OpenSSL, in memory; only the CA certificate is
 // written, to `ca_file()`, for the client to trust). Each route writes its raw response, so a test
 // can send any status, wrong lengths, chunked bodies or a slow body. One request per connection.
 // The server stops when the object goes away; every socket has time-outs, so nothing hangs.
@@ -46,7 +46,8 @@ using HttpsRoute = std::function<void(const HttpsRequestRecord&, HttpsConnection
 
 class HttpsTestServer {
 public:
-    HttpsTestServer();
+    // The CA's common name; servers whose CAs a client trusts side by side need names of their own.
+    explicit HttpsTestServer(const std::string& ca_name = "Tesk Test CA");
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;

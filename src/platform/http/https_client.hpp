@@ -1,8 +1,10 @@
 #pragma once
-// One HTTPS request through libcurl: https only, redirects never followed (a 3xx answer comes back
-// as such), no compressed encoding asked for, a connect time-out and a time-out for the whole
-// request. Server certificates are checked against the system's trust store, or a given CA file.
-// The call blocks; the body goes to a receiver as it arrives, so nothing is held whole.
+// One HTTPS request (libcurl, or WinHTTP on Windows): https only, redirects never followed (a 3xx
+// answer comes back as such), no compressed encoding asked for, a connect time-out and a time-out
+// for the whole request. Server certificates are checked against the system's trust store, or
+// against a given CA file alone (on Windows the host name and dates are still WinHTTP's check, and
+// the chain must end at that CA). The call blocks; the body goes to a receiver as it arrives, so
+// nothing is held whole.
 
 #include <cstdint>
 #include <expected>
@@ -44,7 +46,7 @@ public:
 
 struct HttpsFailure {
     enum class Kind : std::uint8_t {
-        Transport,  // no answer, TLS, time-out, broken connection: `text` is libcurl's
+        Transport,  // no answer, TLS, time-out, broken connection: `text` is the HTTP library's
         Receiver,   // the receiver's own error, unchanged
     };
     Kind kind = Kind::Transport;

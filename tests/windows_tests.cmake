@@ -51,6 +51,7 @@ endfunction()
 # Every test program of the Windows build. Tests that need a real git stay on the Linux build: a
 # Windows program under Wine cannot start the host's git, and Debian has no Windows git.
 tesk_windows_tests(domain DIRS domain LIBS tesk_domain)
+tesk_windows_tests(ui DIRS ui support/ui EXCLUDE "/support/ui/offscreen_view\\.cpp$" LIBS tesk_ui)
 
 # One program per layer, each one CTest test run through Wine (CMAKE_CROSSCOMPILING_EMULATOR):
 # starting Wine once per test case would cost more than the tests themselves.

@@ -363,6 +363,8 @@ std::optional<std::filesystem::path> find_on_path(const std::string& program, co
     return std::nullopt;
 }
 
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
 Result<ProcessOutput> run_process(const ProcessRequest& request) {
     ProcessOutput output;
     std::vector<std::string> out_pieces;

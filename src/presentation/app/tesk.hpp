@@ -360,13 +360,16 @@ private:
         std::optional<std::size_t> index;
     };
     mutable SelectionIndex m_selection_index;
-    // Positions of the loaded commits by id, built once for each loaded list.
+    // Positions of the loaded commits by id, built in the background once for each loaded list;
+    // until it arrives, the list is walked.
     struct CommitIndex {
         std::weak_ptr<const domain::HistoryPage> page;
-        details::CommitIdIndex index;
+        std::shared_ptr<const details::CommitIdIndex> index;
+        std::weak_ptr<const domain::HistoryPage> building;
     };
-    mutable CommitIndex m_commit_index;
+    CommitIndex m_commit_index;
     std::optional<std::size_t> loaded_commit_position(const std::string& id) const;
+    void index_loaded_commits(ui::App& app);
     // The longest line of the patch shown, for the content and generation it was measured for.
     struct WidestLine {
         std::uint64_t generation = 0;

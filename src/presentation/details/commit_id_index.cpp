@@ -13,7 +13,21 @@ std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(stati
 
 }  // namespace
 
-CommitIdIndex::CommitIdIndex(std::span<const domain::Commit> commits) : m_count(commits.size()) {
+CommitIdIndex::CommitIdIndex(std::span<const domain::Commit> commits) { build(commits); }
+
+CommitIdIndex::CommitIdIndex(const domain::CommitList& commits) { build(commits); }
+
+std::optional<std::size_t> CommitIdIndex::find(std::span<const domain::Commit> commits, std::string_view id) const {
+    return find_in(commits, id);
+}
+
+std::optional<std::size_t> CommitIdIndex::find(const domain::CommitList& commits, std::string_view id) const {
+    return find_in(commits, id);
+}
+
+template <class List>
+void CommitIdIndex::build(const List& commits) {
+    m_count = commits.size();
     // Positions are stored in 32 bits; a longer list is searched by a walk instead.
     if (commits.empty() || commits.size() >= std::numeric_limits<std::uint32_t>::max()) return;
     m_slots.assign(std::bit_ceil(commits.size() * 2), Slot{});
@@ -33,7 +47,8 @@ CommitIdIndex::CommitIdIndex(std::span<const domain::Commit> commits) : m_count(
     }
 }
 
-std::optional<std::size_t> CommitIdIndex::find(std::span<const domain::Commit> commits, std::string_view id) const {
+template <class List>
+std::optional<std::size_t> CommitIdIndex::find_in(const List& commits, std::string_view id) const {
     if (m_slots.empty() || commits.size() != m_count) {
         for (std::size_t i = 0; i < commits.size(); ++i)
             if (commits[i].id == id) return i;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "domain/history/commit.hpp"
+#include "domain/history/commit_list.hpp"
 
 namespace tesk::presentation::details {
 
@@ -19,12 +20,19 @@ class CommitIdIndex {
 public:
     CommitIdIndex() = default;
     explicit CommitIdIndex(std::span<const domain::Commit> commits);
+    explicit CommitIdIndex(const domain::CommitList& commits);
 
     // The position of the first commit with this id in the list the index was built for (pass
     // the same list; a list of another length is walked).
     std::optional<std::size_t> find(std::span<const domain::Commit> commits, std::string_view id) const;
+    std::optional<std::size_t> find(const domain::CommitList& commits, std::string_view id) const;
 
 private:
+    template <class List>
+    void build(const List& commits);
+    template <class List>
+    std::optional<std::size_t> find_in(const List& commits, std::string_view id) const;
+
     struct Slot {
         std::uint32_t position = 0;  // position + 1; 0 for an empty slot
         std::uint32_t tag = 0;       // the high bits of the id's hash

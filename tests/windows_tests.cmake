@@ -67,12 +67,22 @@ tesk_windows_tests(domain DIRS domain LIBS tesk_domain)
 tesk_windows_tests(platform DIRS platform/windows platform/random LIBS tesk_platform_os
                    DEPENDS tesk-process-stand-in)
 tesk_windows_tests(ui DIRS ui LIBS tesk_ui tesk_windows_ui_harness)
+# The Win32 backend: windows and their input, the snap subclass, desktop services, DirectWrite
+# text and the WGL pixel test (the SDL, EGL and FreeType tests beside them stay on Linux; the
+# reference scene is shared).
+tesk_windows_tests(platform DIRS platform/ui_backend EXCLUDE "/ui_backend/[^/]*_test\\.cpp$" LIBS tesk_platform_ui)
 # The session and usage stores' own tests make Linux's special files (sockets, links, modes);
 # their Windows side is in tests/infrastructure/windows.
 tesk_windows_tests(infrastructure DIRS infrastructure/session_store infrastructure/usage_store
                    infrastructure/win32_restart infrastructure/windows
                    EXCLUDE "/session_store_test\\.cpp$" "/usage_store_test\\.cpp$" LIBS tesk_infrastructure
                    DEPENDS tesk-process-stand-in)
+
+# The two programs side by side in bin/, built with everything else: tesk-startup-check.exe
+# starts the tesk.exe beside it with --startup-check and exits 0 once that drew its first frame.
+add_custom_target(tesk-windows-programs ALL DEPENDS tesk tesk-startup-check)
+add_test(NAME tesk-startup-check COMMAND tesk-startup-check)
+set_tests_properties(tesk-startup-check PROPERTIES TIMEOUT 120)
 
 # One program per layer, each one CTest test run through Wine (CMAKE_CROSSCOMPILING_EMULATOR):
 # starting Wine once per test case would cost more than the tests themselves.

@@ -10,9 +10,13 @@
 
 #include "platform/desktop/web_address.hpp"
 #include "platform/win32/com_ptr.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace tesk::platform::win32 {
+
+using windows::narrow;
+using windows::widen;
+
 namespace {
 
 std::string hresult_text(HRESULT result) {

@@ -12,10 +12,14 @@
 #include "platform/gl/scene_painter.hpp"
 #include "platform/win32/desktop_services.hpp"
 #include "platform/win32/system_calls.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/windows/wide_text.hpp"
 #include "platform/win32/win32_window.hpp"
 
 namespace tesk::platform::win32 {
+
+using windows::narrow;
+using windows::widen;
+
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;

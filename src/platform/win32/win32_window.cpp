@@ -11,10 +11,14 @@
 #include "platform/win32/key_names.hpp"
 #include "platform/win32/snap_subclass.hpp"
 #include "platform/win32/system_calls.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/windows/wide_text.hpp"
 #include "platform/win32/win32_platform.hpp"
 
 namespace tesk::platform::win32 {
+
+using windows::narrow;
+using windows::widen;
+
 namespace {
 
 // A wheel notch (120 units) scrolls three lines of about 16 logical pixels.

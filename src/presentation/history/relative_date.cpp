@@ -88,8 +88,13 @@ SystemTimeZone SystemTimeZone::current() {
 std::tm SystemTimeZone::local(std::int64_t unix_seconds) const {
     std::tm out{};
     const auto t = static_cast<std::time_t>(unix_seconds);
-    // localtime_r uses the rules read by the last tzset, without looking the zone up again.
+    // localtime_r (localtime_s on Windows) uses the rules read by the last tzset, without looking
+    // the zone up again.
+#ifdef _WIN32
+    if (::localtime_s(&out, &t) != 0) out = std::tm{};
+#else
     if (::localtime_r(&t, &out) == nullptr) out = std::tm{};
+#endif
     return out;
 }
 

@@ -13,7 +13,7 @@
 
 #include "domain/text/utf8.hpp"
 #include "platform/win32/com_ptr.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace tesk::platform::text {
 
@@ -119,7 +119,7 @@ std::vector<std::wstring> family_candidates(std::string_view family) {
         for (auto& name : family_candidates("Segoe UI")) result.push_back(std::move(name));
         return result;
     }
-    auto result = std::vector<std::wstring>{win32::widen(family)};
+    auto result = std::vector<std::wstring>{windows::widen(family)};
     for (auto& name : family_candidates("Segoe UI")) result.push_back(std::move(name));
     return result;
 }
@@ -262,7 +262,7 @@ Result<std::unique_ptr<DWriteTextSystem>> DWriteTextSystem::create() {
 std::string DWriteTextSystem::resolved_family(std::string_view family) {
     ui::Font font;
     font.family = std::string(family);
-    return win32::narrow(m_impl->family(font).name);
+    return windows::narrow(m_impl->family(font).name);
 }
 
 ui::FontMetrics DWriteTextSystem::metrics(const ui::Font& font) {

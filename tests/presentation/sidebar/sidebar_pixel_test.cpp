@@ -131,7 +131,8 @@ protected:
 
 TEST_F(SidebarPixels, SidebarWithRemotesUpstreamAndExpandedSections) {
     view().expanded_sections = {true, true, true};
-    view().auto_fetch = AutoFetch{"origin", "", {}, 15};
+    // Chosen for its mark in the sidebar; not due during the test, so no fetch is left running.
+    view().auto_fetch = AutoFetch{"origin", "", m_app->clock().monotonic_now() + std::chrono::hours(1), 15};
     view().select_sidebar_reference(*m_app, "refs/remotes/origin/main");
     m_app->run_until_parked();
     view().filters_visible = false;

@@ -117,8 +117,8 @@ struct Started {
     DWORD id = 0;
 };
 
-// Creates the child with the three standard handles given (inherited; no other handle is),
-// suspended when `suspended`. The caller holds the creation mutex.
+// Creates the child with the three standard handles given (inherited; no other handle is) and the
+// creation flags given. The caller holds the creation mutex.
 Result<Started> create_child(const ProcessRequest& request, HANDLE in, HANDLE out, HANDLE err, DWORD flags) {
     if (auto checked = check_request(request); !checked) return std::unexpected(checked.error());
     auto program = resolve_program(request);
@@ -161,7 +161,7 @@ Result<Started> create_child(const ProcessRequest& request, HANDLE in, HANDLE ou
 
     PROCESS_INFORMATION info{};
     const BOOL created = ::CreateProcessW(program->c_str(), line.data(), nullptr, nullptr, count > 0 ? TRUE : FALSE,
-                                          flags | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                                          flags | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                           folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
     const DWORD error = ::GetLastError();
     if (have_list) ::DeleteProcThreadAttributeList(list);
@@ -242,8 +242,9 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
         std::lock_guard lock(runs.mutex);
         if (runs.ending) return fail("The program is quitting");
         std::lock_guard creating(creation_mutex());
+        // A console program whose output is captured gets no console window of its own.
         started = create_child(request, null_in->get(), out_pipe->second.get(), err_pipe->second.get(),
-                               CREATE_SUSPENDED);
+                               CREATE_SUSPENDED | CREATE_NO_WINDOW);
         if (started) {
             // Assigned while suspended, so the program cannot start anything outside the job first.
             (void)::AssignProcessToJobObject(job.get(), started->process.get());
@@ -403,7 +404,7 @@ Result<SpawnedProcess> spawn_process(const ProcessRequest& request) {
     auto null_out = open_null_device(true);
     if (!null_out) return std::unexpected(null_out.error());
     std::lock_guard creating(creation_mutex());
-    auto started = create_child(request, null_in->get(), null_out->get(), null_out->get(), 0);
+    auto started = create_child(request, null_in->get(), null_out->get(), null_out->get(), CREATE_NO_WINDOW);
     if (!started) return std::unexpected(started.error());
     return windows::remember_process(started->process.release());
 }

@@ -346,6 +346,11 @@ ProcessesFinishAtQuit::~ProcessesFinishAtQuit() {
     if (found != threads.end() && --found->second == 0) threads.erase(found);
 }
 
+bool processes_finish_at_quit() {
+    std::lock_guard lock(running_runs().mutex);
+    return finishes_at_quit();
+}
+
 void end_running_processes(int grace_ms) {
     RunningRuns& runs = running_runs();
     std::unique_lock lock(runs.mutex);

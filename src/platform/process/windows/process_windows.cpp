@@ -191,13 +191,6 @@ RunningRuns& running_runs() {
     return *runs;
 }
 
-std::map<std::thread::id, int>& finish_at_quit_threads() {
-    static auto* threads = new std::map<std::thread::id, int>();
-    return *threads;
-}
-
-bool finishes_at_quit() { return finish_at_quit_threads().contains(std::this_thread::get_id()); }
-
 // Windows has no request to end that a program without a window must see (no SIGTERM): ending the
 // reads ends their jobs, the program and whatever it started with it.
 void end_reads(RunningRuns& runs) {
@@ -249,7 +242,7 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
             // Assigned while suspended, so the program cannot start anything outside the job first.
             (void)::AssignProcessToJobObject(job.get(), started->process.get());
             ::ResumeThread(started->thread.get());
-            runs.runs_by_id[started->id] = {finishes_at_quit(), job.get()};
+            runs.runs_by_id[started->id] = {processes_finish_at_quit(), job.get()};
         }
         out_pipe->second.reset();
         err_pipe->second.reset();
@@ -333,23 +326,6 @@ void forget_process(const SpawnedProcess& process) {
 }
 
 }  // namespace windows
-
-ProcessesFinishAtQuit::ProcessesFinishAtQuit() {
-    std::lock_guard lock(running_runs().mutex);
-    ++finish_at_quit_threads()[std::this_thread::get_id()];
-}
-
-ProcessesFinishAtQuit::~ProcessesFinishAtQuit() {
-    std::lock_guard lock(running_runs().mutex);
-    auto& threads = finish_at_quit_threads();
-    const auto found = threads.find(std::this_thread::get_id());
-    if (found != threads.end() && --found->second == 0) threads.erase(found);
-}
-
-bool processes_finish_at_quit() {
-    std::lock_guard lock(running_runs().mutex);
-    return finishes_at_quit();
-}
 
 void end_running_processes(int grace_ms) {
     RunningRuns& runs = running_runs();

@@ -17,12 +17,9 @@
 #include "main/wind_down.hpp"
 #include "ui/app.hpp"
 
+#include "platform/process/own_program.hpp"
 #ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-
 #include "platform/win32/win32_platform.hpp"
-#include "platform/win32/wide_text.hpp"
 #else
 #include "platform/sdl/sdl_platform.hpp"
 #endif
@@ -39,24 +36,8 @@ void startup_watchdog() {
 }
 
 #ifdef _WIN32
-// The arguments after the program name, as UTF-8: the narrow argv of Windows is in the ANSI code
-// page and loses what it cannot show.
-std::vector<std::string> program_arguments(int, char**) {
-    std::vector<std::string> result;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return result;
-    for (int i = 1; i < count; ++i) result.push_back(tesk::platform::win32::narrow(wide[i]));
-    LocalFree(wide);
-    return result;
-}
-
 using BackendPlatform = tesk::platform::win32::Win32Platform;
 #else
-std::vector<std::string> program_arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
 using BackendPlatform = tesk::platform::sdl::SdlPlatform;
 #endif
 
@@ -66,7 +47,7 @@ int main(int argc, char** argv) {
     // The window system gets titles in the user's character set (the title holds an em dash).
     tesk::main::adopt_character_locale();
 
-    const std::vector<std::string> arguments = program_arguments(argc, argv);
+    const std::vector<std::string> arguments = tesk::platform::program_arguments(argc, argv);
     tesk::main::LaunchOptions options =
         tesk::main::parse_launch_options(arguments, std::getenv("TESK_DISABLE_SESSION") != nullptr);
     const auto started = options.started;

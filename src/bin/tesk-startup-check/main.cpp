@@ -6,11 +6,9 @@
 #include <system_error>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "domain/text/path_text.hpp"
 #include "platform/process/environment.hpp"
+#include "platform/process/own_program.hpp"
 #include "platform/process/process.hpp"
 
 namespace {
@@ -20,36 +18,18 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 #ifdef _WIN32
 constexpr const char* kProgram = "tesk.exe";
-
-// The full path of this program's executable; empty when it cannot be read.
-std::filesystem::path own_executable() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return std::filesystem::path(buffer.substr(0, length));
-        if (buffer.size() >= 32768) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-}
 #else
 constexpr const char* kProgram = "tesk";
-
-std::filesystem::path own_executable() {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self;
-}
 #endif
 
 int run() {
-    const auto self = own_executable();
+    const auto self = tesk::platform::own_executable();
     if (self.empty()) return 1;
     const auto folder = self.parent_path();
     if (folder.empty()) return 1;
 
     tesk::platform::ProcessRequest request;
-    request.program = (folder / kProgram).string();  // a path with a separator: no search path
+    request.program = tesk::domain::path_to_utf8(folder / kProgram);  // a path with a separator: no search path
     request.arguments = {"--startup-check"};
     request.environment = tesk::platform::Environment::inherit();
     request.working_directory = folder;

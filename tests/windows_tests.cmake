@@ -20,12 +20,6 @@ add_executable(tesk-process-stand-in ${CMAKE_CURRENT_SOURCE_DIR}/support/program
 target_link_libraries(tesk-process-stand-in PRIVATE tesk_platform_os)
 tesk_warnings(tesk-process-stand-in)
 
-# The UI layer's headless harness (its tests drive the UI layer without a backend).
-add_library(tesk_windows_ui_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/ui/ui_harness.cpp)
-target_include_directories(tesk_windows_ui_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tesk_windows_ui_harness PUBLIC tesk_ui)
-tesk_warnings(tesk_windows_ui_harness)
-
 # The tests' HTTPS peer is a Linux program (tests/support/programs/https_peer.cpp) of the Linux
 # build, which scripts/test names here; its CAs go into the Wine prefix's ROOT store through this
 # setup program.
@@ -66,7 +60,7 @@ endfunction()
 tesk_windows_tests(domain DIRS domain LIBS tesk_domain)
 tesk_windows_tests(platform DIRS platform/windows platform/random LIBS tesk_platform_os
                    DEPENDS tesk-process-stand-in)
-tesk_windows_tests(ui DIRS ui LIBS tesk_ui tesk_windows_ui_harness)
+tesk_windows_tests(ui DIRS ui support/ui EXCLUDE "/support/ui/offscreen_view\\.cpp$" LIBS tesk_ui)
 # The Win32 backend: windows and their input, the snap subclass, desktop services, DirectWrite
 # text and the WGL pixel test (the SDL, EGL and FreeType tests beside them stay on Linux; the
 # reference scene is shared).

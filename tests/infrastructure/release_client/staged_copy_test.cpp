@@ -14,33 +14,18 @@
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/exclusive_create.hpp"
 #include "platform/files/provenance.hpp"
+#include "support/file_text.hpp"
+#include "support/staged_body.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::infrastructure::release_client {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::release_of;
+using testing::StringBody;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Reads a string as a body, in small pieces.
-class StringBody final : public BodyReader {
-public:
-    explicit StringBody(std::string bytes) : m_bytes(std::move(bytes)) {}
-    Result<std::size_t> read(std::span<char> buffer) override {
-        const std::size_t n = std::min<std::size_t>({buffer.size(), m_bytes.size() - m_at, 1000});
-        std::copy_n(m_bytes.data() + m_at, n, buffer.data());
-        m_at += n;
-        return n;
-    }
-
-private:
-    std::string m_bytes;
-    std::size_t m_at = 0;
-};
+using testing::read_file;
 
 class FailingBody final : public BodyReader {
 public:
@@ -60,13 +45,6 @@ std::size_t entries_in(const fs::path& folder) {
 
 class StagedCopyTest : public ::testing::Test {
 protected:
-    VerifiedRelease release_of(const std::string& bytes) const {
-        VerifiedRelease release;
-        release.version = *domain::parse_semantic_version("0.2.14");
-        release.size = bytes.size();
-        release.sha256 = platform::sha256(bytes);
-        return release;
-    }
     StagedRelease stage(const std::string& bytes) {
         StringBody body(bytes);
         auto staged = stage_release_artifact(staging.path(), body, release_of(bytes), kUrl, {});

@@ -12,6 +12,8 @@
 #include "platform/files/exclusive_create.hpp"
 #include "platform/files/provenance.hpp"
 #include "platform/installation/installation_record.hpp"
+#include "support/file_text.hpp"
+#include "support/staged_body.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::infrastructure::release_client {
@@ -19,40 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class StringBody final : public BodyReader {
-public:
-    explicit StringBody(std::string bytes) : m_bytes(std::move(bytes)) {}
-    Result<std::size_t> read(std::span<char> buffer) override {
-        const std::size_t n = std::min<std::size_t>({buffer.size(), m_bytes.size() - m_at, 5000});
-        std::copy_n(m_bytes.data() + m_at, n, buffer.data());
-        m_at += n;
-        return n;
-    }
-
-private:
-    std::string m_bytes;
-    std::size_t m_at = 0;
-};
+using testing::read_file;
 
 class WindowsStagedCopy : public ::testing::Test {
 protected:
-    static VerifiedRelease release_of(const std::string& bytes) {
-        VerifiedRelease release;
-        release.version = *domain::parse_semantic_version("0.2.14");
-        release.size = bytes.size();
-        release.sha256 = platform::sha256(bytes);
-        return release;
-    }
     StagedRelease stage(const std::string& bytes) {
-        StringBody body(bytes);
-        auto staged = stage_release_artifact(staging.path(), body, release_of(bytes), kUrl, {});
+        testing::StringBody body(bytes, 5000);
+        auto staged = stage_release_artifact(staging.path(), body, testing::release_of(bytes), kUrl, {});
         EXPECT_TRUE(staged) << staged.error();
         return std::move(*staged);
     }

@@ -8,17 +8,13 @@
 
 #include <sys/stat.h>
 
+#include "support/file_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using testing::read_file;
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;

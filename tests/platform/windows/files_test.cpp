@@ -11,17 +11,13 @@
 #include "platform/files/file_lock.hpp"
 #include "platform/files/provenance.hpp"
 #include "stand_in.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using tesk::testing::read_file;
 
 std::size_t entries_in(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));

@@ -155,27 +155,30 @@ TEST(WindowsSystem, RandomBytesAndShaComeFromTheSystem) {
     return_free_memory_to_system();
 }
 
+// A copy of the stand-in as an installer in a folder of its own, held open as the update does.
+struct HeldInstaller {
+    static constexpr const char* kName = "TeskSetup-9.0.0-x64.exe";
+    tesk::testing::TempDir dir{"installer"};
+    UniqueFd folder;
+    UniqueFd file;
+    HeldInstaller() {
+        std::filesystem::copy_file(testing::stand_in_path(), dir.path() / kName);
+        folder = open_directory(dir.path()).value();
+        file = open_read_only(folder.get(), kName).value();
+    }
+};
+
 TEST(WindowsSystem, AnUnsignedInstallerIsRejectedByWindows) {
-    tesk::testing::TempDir dir("trust");
-    std::filesystem::copy_file(testing::stand_in_path(), dir.path() / "TeskSetup-9.0.0-x64.exe");
-    auto folder = open_directory(dir.path());
-    ASSERT_TRUE(folder);
-    auto file = open_read_only(folder->get(), "TeskSetup-9.0.0-x64.exe");
-    ASSERT_TRUE(file);
-    auto checked = verify_installer_publisher(dir.path() / "TeskSetup-9.0.0-x64.exe", file->get(), {});
+    HeldInstaller installer;
+    auto checked = verify_installer_publisher(installer.dir.path() / HeldInstaller::kName, installer.file.get(), {});
     ASSERT_FALSE(checked);
     // TRUST_E_NOSIGNATURE.
     EXPECT_EQ(checked.error(), "Windows rejected the installer signature (0x800b0100)");
 }
 
 TEST(WindowsSystem, AProgramStartsFromItsOpenDescriptorInItsFolder) {
-    tesk::testing::TempDir dir("spawn");
-    std::filesystem::copy_file(testing::stand_in_path(), dir.path() / "TeskSetup-9.0.0-x64.exe");
-    auto folder = open_directory(dir.path());
-    ASSERT_TRUE(folder);
-    auto file = open_read_only(folder->get(), "TeskSetup-9.0.0-x64.exe");
-    ASSERT_TRUE(file);
-    auto started = spawn_from_descriptor(folder->get(), file->get(), {"TeskSetup-9.0.0-x64.exe", "exit", "5"});
+    HeldInstaller installer;
+    auto started = spawn_from_descriptor(installer.folder.get(), installer.file.get(), {HeldInstaller::kName, "exit", "5"});
     ASSERT_TRUE(started) << started.error();
     auto ended = wait_process(*started, 10000);
     ASSERT_TRUE(ended) << ended.error();

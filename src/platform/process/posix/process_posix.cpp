@@ -108,18 +108,6 @@ RunningRuns& running_runs() {
     return *runs;
 }
 
-// The threads inside a ProcessesFinishAtQuit, with their depth. Kept in the shared record rather
-// than in thread-local storage, which the leak checker of the sanitizer builds cannot always walk.
-std::map<std::thread::id, int>& finish_at_quit_threads() {
-    static auto* threads = new std::map<std::thread::id, int>();
-    return *threads;
-}
-
-bool finishes_at_quit() {
-    const auto& threads = finish_at_quit_threads();
-    return threads.contains(std::this_thread::get_id());
-}
-
 void signal_reads(RunningRuns& runs, int signal) {
     for (const auto& [pid, write] : runs.writes_by_pid) {
         // The pid is not reaped before it leaves the map, so it still names this child's group.
@@ -294,7 +282,7 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
         // for the starting runs before it ends the recorded ones, sees every run it must end.
         std::lock_guard lock(runs.mutex);
         if (runs.ending) return fail("The program is quitting");
-        write = finishes_at_quit();
+        write = processes_finish_at_quit();
         ++runs.starting;
     }
     // Started outside the lock: starting a program can take milliseconds on a busy machine, and
@@ -330,23 +318,6 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
 }
 
 }  // namespace
-
-ProcessesFinishAtQuit::ProcessesFinishAtQuit() {
-    std::lock_guard lock(running_runs().mutex);
-    ++finish_at_quit_threads()[std::this_thread::get_id()];
-}
-
-ProcessesFinishAtQuit::~ProcessesFinishAtQuit() {
-    std::lock_guard lock(running_runs().mutex);
-    auto& threads = finish_at_quit_threads();
-    const auto found = threads.find(std::this_thread::get_id());
-    if (found != threads.end() && --found->second == 0) threads.erase(found);
-}
-
-bool processes_finish_at_quit() {
-    std::lock_guard lock(running_runs().mutex);
-    return finishes_at_quit();
-}
 
 void end_running_processes(int grace_ms) {
     RunningRuns& runs = running_runs();

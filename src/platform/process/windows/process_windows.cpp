@@ -117,8 +117,8 @@ struct Started {
     DWORD id = 0;
 };
 
-// Creates the child with the three standard handles given (inherited; no other handle is),
-// suspended when `suspended`. The caller holds the creation mutex.
+// Creates the child with the three standard handles given (inherited; no other handle is) and the
+// creation flags given. The caller holds the creation mutex.
 Result<Started> create_child(const ProcessRequest& request, HANDLE in, HANDLE out, HANDLE err, DWORD flags) {
     if (auto checked = check_request(request); !checked) return std::unexpected(checked.error());
     auto program = resolve_program(request);
@@ -161,7 +161,7 @@ Result<Started> create_child(const ProcessRequest& request, HANDLE in, HANDLE ou
 
     PROCESS_INFORMATION info{};
     const BOOL created = ::CreateProcessW(program->c_str(), line.data(), nullptr, nullptr, count > 0 ? TRUE : FALSE,
-                                          flags | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                                          flags | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                           folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
     const DWORD error = ::GetLastError();
     if (have_list) ::DeleteProcThreadAttributeList(list);
@@ -190,13 +190,6 @@ RunningRuns& running_runs() {
     static auto* runs = new RunningRuns();
     return *runs;
 }
-
-std::map<std::thread::id, int>& finish_at_quit_threads() {
-    static auto* threads = new std::map<std::thread::id, int>();
-    return *threads;
-}
-
-bool finishes_at_quit() { return finish_at_quit_threads().contains(std::this_thread::get_id()); }
 
 // Windows has no request to end that a program without a window must see (no SIGTERM): ending the
 // reads ends their jobs, the program and whatever it started with it.
@@ -242,13 +235,14 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
         std::lock_guard lock(runs.mutex);
         if (runs.ending) return fail("The program is quitting");
         std::lock_guard creating(creation_mutex());
+        // A console program whose output is captured gets no console window of its own.
         started = create_child(request, null_in->get(), out_pipe->second.get(), err_pipe->second.get(),
-                               CREATE_SUSPENDED);
+                               CREATE_SUSPENDED | CREATE_NO_WINDOW);
         if (started) {
             // Assigned while suspended, so the program cannot start anything outside the job first.
             (void)::AssignProcessToJobObject(job.get(), started->process.get());
             ::ResumeThread(started->thread.get());
-            runs.runs_by_id[started->id] = {finishes_at_quit(), job.get()};
+            runs.runs_by_id[started->id] = {processes_finish_at_quit(), job.get()};
         }
         out_pipe->second.reset();
         err_pipe->second.reset();
@@ -333,23 +327,6 @@ void forget_process(const SpawnedProcess& process) {
 
 }  // namespace windows
 
-ProcessesFinishAtQuit::ProcessesFinishAtQuit() {
-    std::lock_guard lock(running_runs().mutex);
-    ++finish_at_quit_threads()[std::this_thread::get_id()];
-}
-
-ProcessesFinishAtQuit::~ProcessesFinishAtQuit() {
-    std::lock_guard lock(running_runs().mutex);
-    auto& threads = finish_at_quit_threads();
-    const auto found = threads.find(std::this_thread::get_id());
-    if (found != threads.end() && --found->second == 0) threads.erase(found);
-}
-
-bool processes_finish_at_quit() {
-    std::lock_guard lock(running_runs().mutex);
-    return finishes_at_quit();
-}
-
 void end_running_processes(int grace_ms) {
     RunningRuns& runs = running_runs();
     std::unique_lock lock(runs.mutex);
@@ -408,7 +385,7 @@ Result<SpawnedProcess> spawn_process(const ProcessRequest& request) {
     auto null_out = open_null_device(true);
     if (!null_out) return std::unexpected(null_out.error());
     std::lock_guard creating(creation_mutex());
-    auto started = create_child(request, null_in->get(), null_out->get(), null_out->get(), 0);
+    auto started = create_child(request, null_in->get(), null_out->get(), null_out->get(), CREATE_NO_WINDOW);
     if (!started) return std::unexpected(started.error());
     return windows::remember_process(started->process.release());
 }

@@ -167,7 +167,8 @@ void load_history(Tesk& view, std::size_t count) {
         commit.subject = fmt::format("Change number {}", i);
         page.commits.push_back(std::move(commit));
     }
-    view.history_page = std::make_shared<const tesk::domain::HistoryPage>(std::move(page));
+    view.history_page = std::make_shared<const tesk::domain::LoadedCommits>(
+        tesk::domain::LoadedCommits{tesk::domain::CommitList(std::move(page.commits)), page.has_more});
     view.graph.rows.assign(count, tesk::domain::GraphRow{});
     view.graph.lane_count = 1;
     tesk::domain::RepositorySnapshot snapshot;

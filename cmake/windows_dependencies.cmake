@@ -18,7 +18,7 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${TESK_HOST_HEADERS})
 
 # What the OS layer calls: CNG (SHA-256, random bytes), the trust and certificate functions of the
-# publisher check, the shell's known folders, the registry, and WinHTTP for the release client.
-# Ed25519 comes from libgcrypt (Debian's libgcrypt-mingw-w64-dev, linked statically with its
-# libgpg-error, which needs Winsock).
-set(TESK_OS_LIBS bcrypt wintrust crypt32 shell32 ole32 uuid advapi32 winhttp gcrypt gpg-error ws2_32)
+# publisher check, the shell's known folders, the registry, WinHTTP for the release client, and the
+# Windows Runtime's start (RoInitialize) for the packaged paths. Ed25519 comes from libgcrypt
+# (Debian's libgcrypt-mingw-w64-dev, linked statically with its libgpg-error, which needs Winsock).
+set(TESK_OS_LIBS bcrypt wintrust crypt32 shell32 ole32 uuid advapi32 winhttp runtimeobject gcrypt gpg-error ws2_32)

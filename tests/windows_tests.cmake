@@ -6,6 +6,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # The fixtures that exist on Windows too (no git, no X display, no dlopen).
 add_library(tesk_test_support STATIC
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/decimal_comma_locale.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/generated_history.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/https_peer.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_dir.cpp
@@ -13,6 +14,17 @@ add_library(tesk_test_support STATIC
 target_include_directories(tesk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tesk_test_support PUBLIC tesk_domain fmt::fmt)
 tesk_warnings(tesk_test_support)
+
+# Programs the tests start: a stand-in that shows what a started program receives.
+add_executable(tesk-process-stand-in ${CMAKE_CURRENT_SOURCE_DIR}/support/programs/process_stand_in.cpp)
+target_link_libraries(tesk-process-stand-in PRIVATE tesk_platform_os)
+tesk_warnings(tesk-process-stand-in)
+
+# The UI layer's headless harness (its tests drive the UI layer without a backend).
+add_library(tesk_windows_ui_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/ui/ui_harness.cpp)
+target_include_directories(tesk_windows_ui_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tesk_windows_ui_harness PUBLIC tesk_ui)
+tesk_warnings(tesk_windows_ui_harness)
 
 # The tests' HTTPS peer is a Linux program (tests/support/programs/https_peer.cpp) of the Linux
 # build, which scripts/test names here; its CAs go into the Wine prefix's ROOT store through this
@@ -23,14 +35,14 @@ target_link_libraries(tesk-trust-test-ca PRIVATE crypt32)
 tesk_warnings(tesk-trust-test-ca)
 
 # tesk_windows_tests(<layer> DIRS <folders under tests/>... [EXCLUDE <regex>...] [LIBS <targets>...]
-#                    [HTTPS_PEER])
+#                    [DEPENDS <targets the tests start>...] [HTTPS_PEER])
 # adds the .cpp files of those folders to the layer's Windows test program, bin/tesk-tests-<layer>.exe
 # (the Linux program's name), linked with LIBS. Several calls for one layer make one program, so a
 # layer's tests can be brought to Windows folder by folder. Sources are filtered like the layers'
 # own: *_posix.cpp and posix/ stay on Linux, *_windows.cpp and windows/ are built here only.
 # HTTPS_PEER runs the program with the HTTPS peer (scripts/with-https-peer).
 function(tesk_windows_tests layer)
-  cmake_parse_arguments(T "HTTPS_PEER" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HTTPS_PEER" "" "DIRS;EXCLUDE;LIBS;DEPENDS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -43,6 +55,7 @@ function(tesk_windows_tests layer)
   set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_LAYERS ${layer})
   set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_SOURCES_${layer} ${sources})
   set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_LIBS_${layer} ${T_LIBS})
+  set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_TEST_DEPENDS_${layer} ${T_DEPENDS})
   if(T_HTTPS_PEER)
     set_property(GLOBAL APPEND PROPERTY TESK_WINDOWS_PEER_LAYERS ${layer})
   endif()
@@ -51,6 +64,15 @@ endfunction()
 # Every test program of the Windows build. Tests that need a real git stay on the Linux build: a
 # Windows program under Wine cannot start the host's git, and Debian has no Windows git.
 tesk_windows_tests(domain DIRS domain LIBS tesk_domain)
+tesk_windows_tests(platform DIRS platform/windows platform/random LIBS tesk_platform_os
+                   DEPENDS tesk-process-stand-in)
+tesk_windows_tests(ui DIRS ui LIBS tesk_ui tesk_windows_ui_harness)
+# The session and usage stores' own tests make Linux's special files (sockets, links, modes);
+# their Windows side is in tests/infrastructure/windows.
+tesk_windows_tests(infrastructure DIRS infrastructure/session_store infrastructure/usage_store
+                   infrastructure/win32_restart infrastructure/windows
+                   EXCLUDE "/session_store_test\\.cpp$" "/usage_store_test\\.cpp$" LIBS tesk_infrastructure
+                   DEPENDS tesk-process-stand-in)
 
 # One program per layer, each one CTest test run through Wine (CMAKE_CROSSCOMPILING_EMULATOR):
 # starting Wine once per test case would cost more than the tests themselves.
@@ -59,10 +81,14 @@ list(REMOVE_DUPLICATES layers)
 foreach(layer IN LISTS layers)
   get_property(sources GLOBAL PROPERTY TESK_WINDOWS_TEST_SOURCES_${layer})
   get_property(libs GLOBAL PROPERTY TESK_WINDOWS_TEST_LIBS_${layer})
+  get_property(depends GLOBAL PROPERTY TESK_WINDOWS_TEST_DEPENDS_${layer})
   set(target tesk-tests-${layer})
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/test_main.cpp)
   target_link_libraries(${target} PRIVATE ${libs} tesk_test_support GTest::gtest GTest::gmock)
   tesk_warnings(${target})
+  if(depends)
+    add_dependencies(${target} ${depends})
+  endif()
   get_property(peer_layers GLOBAL PROPERTY TESK_WINDOWS_PEER_LAYERS)
   if(layer IN_LIST peer_layers)
     if(NOT TESK_HTTPS_PEER_PROGRAM)

@@ -15,8 +15,14 @@
 #include "main/launch_options.hpp"
 #include "main/start.hpp"
 #include "main/wind_down.hpp"
-#include "platform/sdl/sdl_platform.hpp"
 #include "ui/app.hpp"
+
+#include "platform/process/own_program.hpp"
+#ifdef _WIN32
+#include "platform/win32/win32_platform.hpp"
+#else
+#include "platform/sdl/sdl_platform.hpp"
+#endif
 
 namespace {
 
@@ -29,13 +35,19 @@ void startup_watchdog() {
     std::_Exit(1);
 }
 
+#ifdef _WIN32
+using BackendPlatform = tesk::platform::win32::Win32Platform;
+#else
+using BackendPlatform = tesk::platform::sdl::SdlPlatform;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The window system gets titles in the user's character set (the title holds an em dash).
     tesk::main::adopt_character_locale();
 
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = tesk::platform::program_arguments(argc, argv);
     tesk::main::LaunchOptions options =
         tesk::main::parse_launch_options(arguments, std::getenv("TESK_DISABLE_SESSION") != nullptr);
     const auto started = options.started;
@@ -50,7 +62,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto platform = tesk::platform::sdl::SdlPlatform::create();
+    auto platform = BackendPlatform::create();
     if (!platform) {
         // Without a window system there is no main window, and that is a failed start.
         std::cerr << fmt::format("Failed to open Tesk window: {}\n", platform.error());

@@ -154,6 +154,9 @@ public:
     virtual void start_resize(ResizeEdge edge) = 0;
     virtual void set_cursor(CursorStyle cursor) = 0;
     virtual void set_mouse_capture(bool captured) = 0;  // keep receiving mouse events outside
+    // From now on the moves the window system runs itself (Windows' caption drag) pass through
+    // on_move_step too; false when that cannot be arranged. Moves the backend drives always do.
+    virtual bool enable_move_steps() { return true; }
     virtual void request_frame() = 0;                   // call on_frame soon
     virtual void present(const Scene& scene) = 0;
 };

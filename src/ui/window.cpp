@@ -350,7 +350,10 @@ void Window::on_active_changed(bool) {
 
 WindowControlArea Window::on_hit_test(Point content_point) { return window_control_at(content_point); }
 
-void Window::set_move_step(std::function<Bounds(const Bounds&, Window&, App&)> hook) { m_move_step = std::move(hook); }
+bool Window::set_move_step(std::function<Bounds(const Bounds&, Window&, App&)> hook) {
+    m_move_step = std::move(hook);
+    return m_platform ? m_platform->enable_move_steps() : true;
+}
 
 Bounds Window::on_move_step(const Bounds& proposed) {
     return m_move_step ? m_move_step(proposed, *this, m_app) : proposed;

@@ -125,9 +125,10 @@ public:
     void on_should_close(std::function<bool(Window&, App&)> hook);
     Subscription observe_bounds(std::function<void(Window&, App&)> observer);
     Subscription observe_activation(std::function<void(Window&, App&)> observer);
-    // Adjusts each step of a backend-driven window move (edge snapping); `proposed` is the next
-    // outer rectangle in global logical pixels.
-    void set_move_step(std::function<Bounds(const Bounds& proposed, Window&, App&)> hook);
+    // Adjusts each step of a window move (edge snapping); `proposed` is the next outer rectangle
+    // in global logical pixels. False when the backend cannot pass the system's own moves through
+    // it (the hook then serves only the moves the backend drives).
+    bool set_move_step(std::function<Bounds(const Bounds& proposed, Window&, App&)> hook);
 
     // Focus
     void focus(const FocusHandle& handle);

@@ -1,4 +1,4 @@
-// tesk-startup-check: starts the `tesk` beside this program in its start-up check mode and turns
+// tesk-startup-check: starts the `tesk` (`tesk.exe` on Windows) beside this program in its start-up check mode and turns
 // the outcome into its own exit code. It prints nothing; every failure is exit code 1.
 
 #include <chrono>
@@ -6,7 +6,9 @@
 #include <system_error>
 #include <thread>
 
+#include "domain/text/path_text.hpp"
 #include "platform/process/environment.hpp"
+#include "platform/process/own_program.hpp"
 #include "platform/process/process.hpp"
 
 namespace {
@@ -14,15 +16,20 @@ namespace {
 constexpr auto kDeadline = std::chrono::seconds(20);
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
+#ifdef _WIN32
+constexpr const char* kProgram = "tesk.exe";
+#else
+constexpr const char* kProgram = "tesk";
+#endif
+
 int run() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || self.empty()) return 1;
+    const auto self = tesk::platform::own_executable();
+    if (self.empty()) return 1;
     const auto folder = self.parent_path();
     if (folder.empty()) return 1;
 
     tesk::platform::ProcessRequest request;
-    request.program = (folder / "tesk").string();  // a path with a separator: no search path
+    request.program = tesk::domain::path_to_utf8(folder / kProgram);  // a path with a separator: no search path
     request.arguments = {"--startup-check"};
     request.environment = tesk::platform::Environment::inherit();
     request.working_directory = folder;

@@ -95,6 +95,7 @@ std::uint32_t IdNumbers::number(std::string_view id) {
         }
         if ((m_size + 1) * 2 <= m_slots.size()) {
             m_slots[at] = Slot{hash, id, static_cast<std::uint32_t>(m_size)};
+            m_ids.push_back(id);
             return static_cast<std::uint32_t>(m_size++);
         }
         grow();

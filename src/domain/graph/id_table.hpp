@@ -85,6 +85,8 @@ class IdNumbers {
 public:
     // The number of `id`, given the next free number when it is new.
     std::uint32_t number(std::string_view id);
+    // The id that was given `number`.
+    [[nodiscard]] std::string_view id(std::uint32_t number) const { return m_ids[number]; }
 
 private:
     struct Slot {
@@ -95,6 +97,7 @@ private:
     void grow();
 
     std::vector<Slot> m_slots = std::vector<Slot>(16);
+    std::vector<std::string_view> m_ids;  // by number
     std::size_t m_size = 0;
 };
 

@@ -141,6 +141,7 @@ public:
     [[nodiscard]] std::size_t occupied() const { return m_occupied; }
     [[nodiscard]] bool is_free(std::size_t i) const { return m_keys[i] == kFree; }
     [[nodiscard]] std::uint64_t color(std::size_t i) const { return m_colors[i]; }
+    [[nodiscard]] std::uint64_t key(std::size_t i) const { return m_keys[i]; }
 
     void set(std::size_t i, std::uint64_t key, std::uint64_t color) {
         if (i == m_keys.size()) {
@@ -150,6 +151,13 @@ public:
         if (m_keys[i] == kFree) ++m_occupied;
         m_keys[i] = key;
         m_colors[i] = color;
+    }
+
+    // Adds a slot at the end, free when `key` is kFree.
+    void append(std::uint64_t key, std::uint64_t color) {
+        m_keys.push_back(key);
+        m_colors.push_back(color);
+        if (key != kFree) ++m_occupied;
     }
 
     void release(std::size_t i) {
@@ -173,55 +181,53 @@ private:
     std::size_t m_occupied = 0;
 };
 
-}  // namespace
+// The hashes of the ids a tail's build covered, in an open-addressing table (0 marks a free slot),
+// so that a page appended later is checked against them without indexing the list again.
+void add_id_hash(GraphTail& tail, std::uint64_t hash) {
+    hash |= hash == 0 ? 1 : 0;
+    if ((tail.id_count + 1) * 2 > tail.id_hashes.size()) {
+        std::vector<std::uint64_t> old = std::move(tail.id_hashes);
+        tail.id_hashes.assign(std::max<std::size_t>(old.size() * 2, 1024), 0);
+        tail.id_count = 0;
+        for (const std::uint64_t h : old) {
+            if (h != 0) add_id_hash(tail, h);
+        }
+    }
+    const std::size_t mask = tail.id_hashes.size() - 1;
+    std::size_t at = (hash >> 7) & mask;
+    while (tail.id_hashes[at] != 0) {
+        if (tail.id_hashes[at] == hash) return;
+        at = (at + 1) & mask;
+    }
+    tail.id_hashes[at] = hash;
+    ++tail.id_count;
+}
 
-Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const RepositorySnapshot& snapshot,
-                                       bool text_filter_active) {
-    auto indexed = index_commits(commits);
-    if (!indexed) return fail(std::move(indexed.error()));
-    const CommitIndex& index = **indexed;
+// Whether an id of this hash may be among those covered; a hit is confirmed by the caller.
+bool may_hold_id(const GraphTail& tail, std::uint64_t hash) {
+    if (tail.id_hashes.empty()) return false;
+    hash |= hash == 0 ? 1 : 0;
+    const std::size_t mask = tail.id_hashes.size() - 1;
+    for (std::size_t at = (hash >> 7) & mask; tail.id_hashes[at] != 0; at = (at + 1) & mask) {
+        if (tail.id_hashes[at] == hash) return true;
+    }
+    return false;
+}
 
-    std::vector<PendingDecoration> pending = collect_decorations(snapshot, index.rows);
-    std::size_t next_decoration = 0;
+// Whether `id` is among `commits`; only asked after its hash matched, so a scan is rare.
+bool holds_id(const CommitList& commits, std::string_view id) {
+    return std::any_of(commits.begin(), commits.end(), [&](const Commit& commit) { return commit.id == id; });
+}
 
-    // Parents outside the input, numbered after the last row, so that two children of one such
-    // parent find the same lane.
-    IdNumbers outside;
-    const std::uint64_t row_count = commits.size();
-
-    CommitGraph graph;
-    graph.rows.reserve(commits.size());
+// The lane table, the colour counter and the lane count while rows are assigned.
+struct LanePass {
     LaneTable lanes;
     std::uint64_t next_color = 0;
-    std::vector<std::uint64_t> parent_keys;
+    std::uint64_t lane_count = 0;
 
-    for (std::size_t r = 0; r < commits.size(); ++r) {
-        const Commit& commit = commits[r];
-        // Read ahead: the commit records, then their parent lists, then the parent texts.
-        if (r + 16 < commits.size()) __builtin_prefetch(&commits[r + 16]);
-        if (r + kParentWindow < commits.size()) index.ids.prefetch(r + kParentWindow);
-        if (r + 8 < commits.size()) __builtin_prefetch(commits[r + 8].parents.data());
-        if (r + 4 < commits.size()) {
-            for (const std::string& parent : commits[r + 4].parents) __builtin_prefetch(parent.data());
-        }
-
-        // Resolve the parents: order check, repeated parents, and (filtered) parents outside.
-        parent_keys.clear();
-        for (const std::string& parent : commit.parents) {
-            std::uint64_t key = index.find_below(r, parent);
-            if (key != kAbsent) {
-                if (key <= r) return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
-            } else if (text_filter_active) {
-                key = kSkipped;
-            } else {
-                key = row_count + outside.number(parent);
-            }
-            if (key != kSkipped && std::find(parent_keys.begin(), parent_keys.end(), key) != parent_keys.end()) {
-                key = kSkipped;
-            }
-            parent_keys.push_back(key);
-        }
-
+    // Steps 1 to 7 for the commit whose key is `r`, with its parents' keys (kSkipped for a repeated
+    // parent or one the text filter hides).
+    GraphRow row(std::uint64_t r, const std::vector<std::uint64_t>& parent_keys) {
         // 1. Node lane and colour.
         std::size_t w = lanes.find(r);
         std::uint64_t c = 0;
@@ -232,7 +238,7 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
             c = next_color++;
         }
         // 2.
-        graph.lane_count = std::max<std::uint64_t>(graph.lane_count, w + 1);
+        lane_count = std::max<std::uint64_t>(lane_count, w + 1);
 
         // 3. The lanes above, including the one that waited for this commit. Their pieces go
         // straight into the row (step 6 only redirects a moved lane), whose list is sized for them
@@ -277,7 +283,7 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
                 color = next_color++;
                 lanes.set(target, key, color);
             }
-            graph.lane_count = std::max<std::uint64_t>(graph.lane_count, target + 1);
+            lane_count = std::max<std::uint64_t>(lane_count, target + 1);
             row.segments.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
         }
 
@@ -291,21 +297,197 @@ Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const Re
 
         // 7.
         lanes.trim();
-
-        // 8.
-        std::size_t end = next_decoration;
-        while (end < pending.size() && pending[end].row == r) ++end;
-        if (end > next_decoration) {
-            row.decorations.reserve(end - next_decoration);
-            for (; next_decoration < end; ++next_decoration) {
-                row.decorations.push_back(std::move(pending[next_decoration].decoration));
-            }
-        }
         row.lane = w;
         row.color = c;
+        return row;
+    }
+};
+
+// Step 8's labels: the pending decorations of row `r`, which come next in row order.
+void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next, std::size_t r, GraphRow& row) {
+    std::size_t end = next;
+    while (end < pending.size() && pending[end].row == r) ++end;
+    if (end == next) return;
+    row.decorations.reserve(end - next);
+    for (; next < end; ++next) row.decorations.push_back(std::move(pending[next].decoration));
+}
+
+// The read-ahead of the lane pass: the commit records, then their parent lists, then the parent
+// texts.
+void prefetch_rows(std::span<const Commit> commits, std::size_t r, const CommitIndex& index) {
+    if (r + 16 < commits.size()) __builtin_prefetch(&commits[r + 16]);
+    if (r + kParentWindow < commits.size()) index.ids.prefetch(r + kParentWindow);
+    if (r + 8 < commits.size()) __builtin_prefetch(commits[r + 8].parents.data());
+    if (r + 4 < commits.size()) {
+        for (const std::string& parent : commits[r + 4].parents) __builtin_prefetch(parent.data());
+    }
+}
+
+// The lanes still open below the last row, by the id each waits for, so that a later build can go
+// on where this one stopped.
+template <class IdOfKey>
+void set_lanes(GraphTail& tail, const LanePass& pass, std::uint64_t rows, const IdOfKey& id_of_key) {
+    tail.rows = rows;
+    tail.next_color = pass.next_color;
+    tail.waiting.clear();
+    tail.colors.clear();
+    for (std::size_t i = 0; i < pass.lanes.size(); ++i) {
+        tail.waiting.push_back(pass.lanes.is_free(i) ? std::string() : id_of_key(pass.lanes.key(i)));
+        tail.colors.push_back(pass.lanes.color(i));
+    }
+}
+
+Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnapshot& snapshot, bool text_filter_active,
+                          GraphTail* tail) {
+    auto indexed = index_commits(commits);
+    if (!indexed) return fail(std::move(indexed.error()));
+    const CommitIndex& index = **indexed;
+
+    std::vector<PendingDecoration> pending = collect_decorations(snapshot, index.rows);
+    std::size_t next_decoration = 0;
+
+    // Parents outside the input, numbered after the last row, so that two children of one such
+    // parent find the same lane.
+    IdNumbers outside;
+    const std::uint64_t row_count = commits.size();
+
+    CommitGraph graph;
+    graph.rows.reserve(commits.size());
+    LanePass pass;
+    std::vector<std::uint64_t> parent_keys;
+
+    for (std::size_t r = 0; r < commits.size(); ++r) {
+        const Commit& commit = commits[r];
+        prefetch_rows(commits, r, index);
+
+        // Resolve the parents: order check, repeated parents, and (filtered) parents outside.
+        parent_keys.clear();
+        for (const std::string& parent : commit.parents) {
+            std::uint64_t key = index.find_below(r, parent);
+            if (key != kAbsent) {
+                if (key <= r) return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
+            } else if (text_filter_active) {
+                key = kSkipped;
+            } else {
+                key = row_count + outside.number(parent);
+            }
+            if (key != kSkipped && std::find(parent_keys.begin(), parent_keys.end(), key) != parent_keys.end()) {
+                key = kSkipped;
+            }
+            parent_keys.push_back(key);
+        }
+
+        GraphRow row = pass.row(r, parent_keys);
+        // 8.
+        take_decorations(pending, next_decoration, r, row);
         graph.rows.push_back(std::move(row));
     }
+    graph.lane_count = pass.lane_count;
+    if (tail != nullptr) {
+        *tail = GraphTail{};
+        set_lanes(*tail, pass, row_count, [&](std::uint64_t key) {
+            return key < row_count ? commits[key].id : std::string(outside.id(static_cast<std::uint32_t>(key - row_count)));
+        });
+        tail->text_filter_active = text_filter_active;
+        for (const Commit& commit : commits) add_id_hash(*tail, graph_detail::hash_id(commit.id));
+    }
     return graph;
+}
+
+}  // namespace
+
+Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const RepositorySnapshot& snapshot,
+                                       bool text_filter_active) {
+    return build(commits, snapshot, text_filter_active, nullptr);
+}
+
+Result<CommitGraph> build_commit_graph(std::span<const Commit> commits, const RepositorySnapshot& snapshot,
+                                       bool text_filter_active, GraphTail& tail) {
+    return build(commits, snapshot, text_filter_active, &tail);
+}
+
+Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64_t loaded_lane_count, GraphTail& tail,
+                                           std::span<const Commit> page, const RepositorySnapshot& snapshot,
+                                           bool text_filter_active) {
+    GraphExtension extension;
+    // Rows above would change with a text filter (parents it hid may be loaded now), and a tail
+    // of another list cannot go on: both build the whole graph instead.
+    if (text_filter_active || tail.text_filter_active || tail.rows != loaded.size()) {
+        std::vector<Commit> all;
+        all.reserve(loaded.size() + page.size());
+        all.insert(all.end(), loaded.begin(), loaded.end());
+        all.insert(all.end(), page.begin(), page.end());
+        auto graph = build(all, snapshot, text_filter_active, &tail);
+        if (!graph) return fail(std::move(graph.error()));
+        extension.rows = std::move(graph->rows);
+        extension.lane_count = graph->lane_count;
+        extension.rebuilt = true;
+        return extension;
+    }
+
+    // The order checks over the whole list, in its row order: the loaded rows passed them once, so
+    // only the page's ids can repeat an earlier one, and only the page's parents can point upwards.
+    auto above = [&](std::string_view id) { return may_hold_id(tail, graph_detail::hash_id(id)) && holds_id(loaded, id); };
+    std::vector<std::uint64_t> hashes(page.size());
+    CommitIndex index(page, hashes);
+    for (std::size_t row = 0; row < page.size(); ++row) {
+        const auto value = static_cast<std::uint32_t>(row);
+        if (above(page[row].id) || index.rows.insert(value, hashes[row]) != value) {
+            return fail("Duplicate commit " + page[row].id + " in graph");
+        }
+    }
+    const std::uint64_t base = loaded.size();
+    const std::uint64_t row_count = base + page.size();
+
+    std::vector<PendingDecoration> pending = collect_decorations(snapshot, index.rows);
+    std::size_t next_decoration = 0;
+
+    // The open lanes, keyed as a build over the whole list keys them: a loaded commit by its row,
+    // one outside the list after the last row.
+    IdNumbers outside;
+    auto key_of = [&](std::string_view id) -> std::uint64_t {
+        const std::uint32_t row = index.rows.find(id);
+        return row != kAbsent ? base + row : row_count + outside.number(id);
+    };
+    LanePass pass;
+    pass.next_color = tail.next_color;
+    pass.lane_count = loaded_lane_count;
+    for (std::size_t i = 0; i < tail.waiting.size(); ++i) {
+        pass.lanes.append(tail.waiting[i].empty() ? kFree : key_of(tail.waiting[i]), tail.colors[i]);
+    }
+    pass.lanes.trim();
+
+    extension.rows.reserve(page.size());
+    std::vector<std::uint64_t> parent_keys;
+    for (std::size_t r = 0; r < page.size(); ++r) {
+        const Commit& commit = page[r];
+        prefetch_rows(page, r, index);
+        parent_keys.clear();
+        for (const std::string& parent : commit.parents) {
+            const std::uint32_t found = index.find_below(r, parent);
+            std::uint64_t key = 0;
+            if (found != kAbsent) {
+                if (found <= r) return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
+                key = base + found;
+            } else if (above(parent)) {
+                return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
+            } else {
+                key = row_count + outside.number(parent);
+            }
+            if (std::find(parent_keys.begin(), parent_keys.end(), key) != parent_keys.end()) key = kSkipped;
+            parent_keys.push_back(key);
+        }
+        GraphRow row = pass.row(base + r, parent_keys);
+        take_decorations(pending, next_decoration, r, row);
+        extension.rows.push_back(std::move(row));
+    }
+    extension.lane_count = pass.lane_count;
+    // The tail's lanes are read above while the new ones are built, so they are set last.
+    set_lanes(tail, pass, row_count, [&](std::uint64_t key) {
+        return key < row_count ? page[key - base].id : std::string(outside.id(static_cast<std::uint32_t>(key - row_count)));
+    });
+    for (std::size_t row = 0; row < page.size(); ++row) add_id_hash(tail, hashes[row]);
+    return extension;
 }
 
 }  // namespace tesk::domain

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "domain/text/path_text.hpp"
 #include "domain/text/utf8.hpp"
 #include "domain/text/whitespace.hpp"
 #include "platform/process/process.hpp"
@@ -48,7 +49,7 @@ std::vector<std::string> git_arguments(const std::filesystem::path& dir, const s
     all.emplace_back("--no-optional-locks");
     all.emplace_back("--no-pager");
     all.emplace_back("-C");
-    all.push_back(dir.string());
+    all.push_back(domain::path_to_utf8(dir));
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }

@@ -11,6 +11,7 @@
 #include "infrastructure/git_cli/operation_markers.hpp"
 #include "infrastructure/git_cli/reference_lines.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
+#include "platform/files/bounded_read.hpp"
 
 namespace tesk::infrastructure::git_cli {
 namespace {
@@ -33,7 +34,7 @@ Result<bool> marker_exists(const std::string& path) {
 // The todo file of the sequencer; a file that is missing or unreadable (a directory, say) reads as
 // empty. C stdio, because a stream would throw on a read error.
 std::string read_todo(const std::filesystem::path& sequencer) {
-    std::FILE* file = std::fopen((sequencer / "todo").c_str(), "rb");
+    std::FILE* file = platform::open_for_reading(sequencer / "todo");
     if (file == nullptr) return {};
     std::string contents;
     char buffer[4096];

@@ -1,16 +1,14 @@
 #include "infrastructure/release_client/staged_copy.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 #include <fmt/format.h>
 
+#include "domain/text/path_text.hpp"
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/exclusive_create.hpp"
 #include "platform/files/provenance.hpp"
+#include "platform/trust/publisher_check.hpp"
 
 namespace tesk::infrastructure::release_client {
 namespace {
@@ -21,22 +19,13 @@ Result<std::uint64_t> copy_bytes(int from, int to, std::uint64_t limit) {
     std::uint64_t copied = 0;
     while (copied < limit) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - copied));
-        const ssize_t got = ::read(from, buffer.data(), want);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return fail(platform::os_error_text(errno));
+        auto got = platform::read_some(from, std::span<char>(buffer.data(), want));
+        if (!got) return std::unexpected(got.error());
+        if (*got == 0) break;
+        if (auto written = platform::write_all(to, std::span<const char>(buffer.data(), *got)); !written) {
+            return std::unexpected(written.error());
         }
-        if (got == 0) break;
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(got)) {
-            const ssize_t written = ::write(to, buffer.data() + done, static_cast<std::size_t>(got) - done);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return fail(platform::os_error_text(errno));
-            }
-            done += static_cast<std::size_t>(written);
-        }
-        copied += static_cast<std::uint64_t>(got);
+        copied += *got;
     }
     return copied;
 }
@@ -58,7 +47,7 @@ Result<void> finalize_staged_release(const StagedRelease& staged, const std::fil
     if (parent.empty() || destination.filename().empty()) return fail("Missing destination directory");
     auto folder = platform::open_directory(parent);
     if (!folder) return std::unexpected(folder.error());
-    return finalize_staged_release_into(staged, folder->get(), destination.filename().string(), steps);
+    return finalize_staged_release_into(staged, folder->get(), domain::path_to_utf8(destination.filename()), steps);
 }
 
 Result<void> finalize_staged_release_into(const StagedRelease& staged, int folder_fd, const std::string& name,
@@ -98,21 +87,23 @@ Result<LockedInstaller> open_verified_installer(const VerifiedRelease& release, 
     if (!opened) return fail(fmt::format("Cannot lock installer: {}", opened.error()));
     if (auto verified = verify_file_digest(release, opened->get()); !verified) return std::unexpected(verified.error());
     if (const auto* pin = std::get_if<release_verifier::PublisherPin>(&trust)) {
-        auto checked = verify_installer_publisher(std::filesystem::path(name), opened->get(), pin->fingerprint);
+        // The path names the file for the system's check; the open descriptor is what it reads.
+        const auto folder = platform::path_of(folder_fd);
+        const std::filesystem::path path = folder ? *folder / domain::path_from_utf8(name) : domain::path_from_utf8(name);
+        auto checked = verify_installer_publisher(path, opened->get(), pin->fingerprint);
         if (!checked) return std::unexpected(checked.error());
     }
     // The file was created 0600; the installer runs from this descriptor, which needs the owner's
-    // execute bit.
-    struct stat info{};
-    if (::fstat(opened->get(), &info) != 0 || ::fchmod(opened->get(), (info.st_mode & 07777) | S_IXUSR) != 0) {
-        return fail(platform::os_error_text(errno));
+    // execute bit where there is one.
+    if (auto executable = platform::make_owner_executable(opened->get()); !executable) {
+        return std::unexpected(executable.error());
     }
     return LockedInstaller{std::move(*opened)};
 }
 
-Result<void> verify_installer_publisher(const std::filesystem::path& /*path*/, int /*fd*/,
-                                        const std::array<std::uint8_t, 32>& /*pin*/) {
-    return fail("Installer publisher checks need Windows Authenticode");
+Result<void> verify_installer_publisher(const std::filesystem::path& path, int fd,
+                                        const std::array<std::uint8_t, 32>& pin) {
+    return platform::verify_installer_publisher(path, fd, pin);
 }
 
 Result<void> check_staged_publisher(const StagedRelease& staged, const ReleaseTrust& trust) {

@@ -44,8 +44,8 @@ struct LockedInstaller {
 Result<LockedInstaller> open_verified_installer(const VerifiedRelease& release, int folder_fd, const std::string& name,
                                                 const ReleaseTrust& trust);
 
-// The Authenticode check of a pinned publisher. It needs Windows: here it always fails (a build
-// cannot configure a pin on this system, so it is never reached).
+// The Authenticode check of a pinned publisher (the OS layer's; it always fails off Windows, where
+// a build cannot configure a pin).
 Result<void> verify_installer_publisher(const std::filesystem::path& path, int fd,
                                         const std::array<std::uint8_t, 32>& pin);
 

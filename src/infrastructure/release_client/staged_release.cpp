@@ -1,13 +1,12 @@
 #include "infrastructure/release_client/staged_release.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <limits>
 #include <vector>
 
+#include "domain/text/path_text.hpp"
 #include "platform/crypto/sha256.hpp"
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/exclusive_create.hpp"
@@ -19,18 +18,6 @@ constexpr std::size_t kDigestBlock = 8192;
 
 void send(const domain::UpdateProgressSink& progress, domain::UpdateProgress event) {
     if (progress) progress(event);
-}
-
-Result<void> write_all(int fd, std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(platform::os_error_text(errno));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 }  // namespace
@@ -50,8 +37,7 @@ StagedRelease::StagedRelease(VerifiedRelease release, std::string url, platform:
       m_folder(std::move(folder)),
       m_name(std::move(name)),
       m_file(std::move(file)) {
-    std::error_code error;
-    m_folder_path = std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", m_folder.get()), error);
+    if (auto known = platform::path_of(m_folder.get())) m_folder_path = std::move(*known);
 }
 
 StagedRelease::~StagedRelease() { remove(); }
@@ -76,7 +62,7 @@ void StagedRelease::remove() {
     m_name.clear();
 }
 
-std::filesystem::path StagedRelease::path() const { return m_folder_path / m_name; }
+std::filesystem::path StagedRelease::path() const { return m_folder_path / domain::path_from_utf8(m_name); }
 
 Result<void> verify_file_digest(const VerifiedRelease& release, int fd) {
     platform::Sha256 hash;
@@ -85,14 +71,11 @@ Result<void> verify_file_digest(const VerifiedRelease& release, int fd) {
     std::uint64_t count = 0;
     while (count < limit) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), limit - count));
-        const ssize_t got = ::read(fd, block.data(), want);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return fail(platform::os_error_text(errno));
-        }
-        if (got == 0) break;
-        hash.update(std::string_view(block.data(), static_cast<std::size_t>(got)));
-        count += static_cast<std::uint64_t>(got);
+        auto got = platform::read_some(fd, std::span<char>(block.data(), want));
+        if (!got) return std::unexpected(got.error());
+        if (*got == 0) break;
+        hash.update(std::string_view(block.data(), *got));
+        count += *got;
     }
     if (count != release.size || hash.finish() != release.sha256) return fail("Release artifact size or digest mismatch");
     return {};
@@ -117,7 +100,7 @@ StagingWriter::StagingWriter(VerifiedRelease release, std::string url, const dom
 Result<void> StagingWriter::begin(const std::filesystem::path& folder) {
     auto opened = platform::open_directory(folder);
     if (!opened) return fail(fmt::format("Cannot create update staging file: {}", opened.error()));
-    auto created = platform::create_temporary_file(opened->get());
+    auto created = platform::create_temporary_file(opened->get(), platform::TemporaryUse::kScratch);
     if (!created) return fail(fmt::format("Cannot create update staging file: {}", created.error()));
     m_folder = std::move(*opened);
     m_name = std::move(created->name);
@@ -131,7 +114,7 @@ Result<bool> StagingWriter::write(std::span<const char> bytes) {
     }
     const std::uint64_t room = m_release.size + 1 - m_copied;
     const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size()));
-    if (auto written = write_all(m_file.get(), bytes.first(kept)); !written) {
+    if (auto written = platform::write_all(m_file.get(), bytes.first(kept)); !written) {
         abandon();
         return fail(fmt::format("Update download or staging write failed: {}", written.error()));
     }

@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 
+#include "domain/text/path_text.hpp"
 #include "domain/text/utf8.hpp"
 
 namespace tesk::infrastructure::session_store {
@@ -33,11 +34,17 @@ constexpr std::array<std::string_view, 5> kPlacementKeys{"x", "y", "width", "hei
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// A path's bytes as text, when they are valid UTF-8 (on POSIX a file name is any bytes).
+// A path as UTF-8 text, when it has one (on POSIX a file name is any bytes; on Windows it is
+// UTF-16 that may hold an unpaired surrogate).
 std::optional<std::string> path_text(const std::filesystem::path& path) {
-    const std::string& native = path.native();
-    if (!text::is_valid_utf8(native)) return std::nullopt;
-    return native;
+    std::string text;
+    try {
+        text = domain::path_to_utf8(path);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!text::is_valid_utf8(text)) return std::nullopt;
+    return text;
 }
 
 void write_string(std::string& out, std::string_view value) {

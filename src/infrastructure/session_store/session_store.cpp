@@ -1,14 +1,10 @@
 #include "infrastructure/session_store/session_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "domain/history/history_filter_validation.hpp"
 #include "infrastructure/session_store/session_json.hpp"
+#include "platform/files/bounded_read.hpp"
 
 namespace tesk::infrastructure::session_store {
 
@@ -22,40 +18,14 @@ constexpr const char* kNotRegular = "Session file is not a regular file";
 // Only a regular file is read: opening does not wait (a FIFO would block the start until a writer
 // came), and anything else at the path is refused before a byte is read.
 Result<std::optional<std::string>> read_bounded(const std::filesystem::path& path, std::size_t limit) {
-    // Some kinds (a socket) cannot even be opened; they are told apart before trying.
-    struct stat before {};
-    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return fail(kNotRegular);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>();
-        return fail(platform::os_error_text(errno));
+    auto read = platform::read_file_bounded(path, limit);
+    if (!read) return fail(read.error());
+    switch (read->kind) {
+        case platform::BoundedRead::Kind::kMissing: return std::optional<std::string>();
+        case platform::BoundedRead::Kind::kNotRegular: return fail(kNotRegular);
+        case platform::BoundedRead::Kind::kRead: break;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(platform::os_error_text(code));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail(kNotRegular);
-    }
-    std::string bytes(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < limit) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, limit - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return fail(platform::os_error_text(code));
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return std::optional<std::string>(std::move(bytes));
+    return std::optional<std::string>(std::move(read->bytes));
 }
 
 }  // namespace

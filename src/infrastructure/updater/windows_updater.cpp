@@ -1,14 +1,13 @@
 #include "infrastructure/updater/windows_updater.hpp"
 
 #include <fmt/format.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <exception>
 #include <system_error>
 
 #include "domain/build_settings.hpp"
+#include "domain/text/path_text.hpp"
 #include "domain/update/semantic_version.hpp"
 #include "infrastructure/release_client/staged_copy.hpp"
 #include "infrastructure/release_verifier/release_verifier.hpp"
@@ -84,7 +83,7 @@ bool is_registered_installation(const std::optional<platform::InstallationRecord
     std::error_code error;
     const fs::path running = fs::canonical(*executable, error);
     if (error) return false;
-    const fs::path registered = fs::canonical(fs::path(*record->install_location) / "tesk.exe", error);
+    const fs::path registered = fs::canonical(domain::path_from_utf8(*record->install_location) / "tesk.exe", error);
     if (error) return false;
     return running == registered;
 }
@@ -153,7 +152,8 @@ Result<domain::UpdateCheckOutcome> WindowsUpdater::check_release(const domain::U
     if (registered) {
         if (auto folder = updates_directory()) {
             const fs::path leftover = *folder / fmt::format("TeskSetup-{}-x64.exe", m_settings.running_version);
-            (void)::unlink(leftover.c_str());
+            std::error_code ignored;
+            (void)fs::remove(leftover, ignored);
         }
     }
 
@@ -222,12 +222,12 @@ Result<void> WindowsUpdater::install_release() {
     if (!folder) return std::unexpected(folder.error());
 
     const std::string name = release_client::installer_file_name(staged.release().version);
-    if (::faccessat(folder->get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (::unlinkat(folder->get(), name.c_str(), 0) != 0) {
-            return fail(fmt::format("Cannot clear previous installer: {}", platform::os_error_text(errno)));
+    auto exists = platform::exists_in(folder->get(), name);
+    if (!exists) return std::unexpected(exists.error());
+    if (*exists) {
+        if (auto removed = platform::remove_in(folder->get(), name); !removed) {
+            return fail(fmt::format("Cannot clear previous installer: {}", removed.error()));
         }
-    } else if (errno != ENOENT) {
-        return fail(platform::os_error_text(errno));
     }
 
     if (auto copied = release_client::finalize_staged_release_into(staged, folder->get(), name); !copied) {

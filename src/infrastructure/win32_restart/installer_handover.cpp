@@ -1,7 +1,6 @@
 #include "infrastructure/win32_restart/installer_handover.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -65,6 +64,6 @@ Result<void> launch_installer_and_wait(int folder_fd, const std::string& name, s
 
 bool signal_first_frame(std::uint32_t n) { return platform::set_named_event(first_frame_event_name(n)).has_value(); }
 
-std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t current_process_id() { return platform::current_process_id(); }
 
 }  // namespace tesk::infrastructure::win32_restart

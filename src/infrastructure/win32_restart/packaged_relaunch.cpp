@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "domain/text/path_text.hpp"
 #include "infrastructure/updater/app_installer_feed.hpp"
 
 namespace tesk::infrastructure::win32_restart {
@@ -31,7 +32,7 @@ platform::HiddenCommand relaunch_command(const std::filesystem::path& system_fol
     command.arguments = {"-NoProfile", "-NonInteractive", "-Command", std::string(relaunch_script())};
     command.environment = {{"TESK_RESTART_PID", std::to_string(pid)},
                            {"TESK_RESTART_AUMID", std::string(aumid)},
-                           {"TESK_RESTART_EXPLORER", (windows_folder / "explorer.exe").string()}};
+                           {"TESK_RESTART_EXPLORER", domain::path_to_utf8(windows_folder / "explorer.exe")}};
     command.creation_flags = kCreateNoWindow;
     return command;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 (the standard digest) and lower-case hexadecimal text of bytes. Hashing goes through
-// OpenSSL's EVP interface, which uses the processor's SHA instructions where it has them.
+// OpenSSL's EVP interface on Linux and CNG on Windows, which both use the processor's SHA
+// instructions where it has them.
 
 #include <array>
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-struct evp_md_ctx_st;
 
 namespace tesk::platform {
 
@@ -31,10 +30,12 @@ public:
     Sha256Digest finish();
 
 private:
+    // The system library's hashing state (sha256_posix.cpp, sha256_windows.cpp).
+    struct State;
     struct Free {
-        void operator()(evp_md_ctx_st* context) const;
+        void operator()(State* state) const;
     };
-    std::unique_ptr<evp_md_ctx_st, Free> m_context;
+    std::unique_ptr<State, Free> m_state;
 };
 
 Sha256Digest sha256(std::string_view bytes);

@@ -5,7 +5,6 @@
 
 #include "platform/text/caption_icons.hpp"
 #include "platform/text/glyph_atlas.hpp"
-#include "platform/text/font_text_system.hpp"
 #include "ui/text_system.hpp"
 
 namespace tesk::platform::gl {

@@ -8,7 +8,7 @@
 namespace tesk::platform::gl {
 
 Result<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(text::GlyphAtlas& atlas) {
-    auto context = EglContext::create();
+    auto context = OffscreenContext::create();
     if (!context) return fail(context.error());
     auto renderer = Renderer::create();
     if (!renderer) return fail(renderer.error());

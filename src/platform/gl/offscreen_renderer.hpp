@@ -1,13 +1,17 @@
 #pragma once
 // Draws scenes without any display: an EGL surfaceless context (Mesa's software rasteriser when
-// there is no GPU), a framebuffer object, and the same renderer as the windows. Used for pixel
-// tests, screenshots of views and the frame benchmark.
+// there is no GPU; on Windows a WGL context on a hidden window), a framebuffer object, and the
+// same renderer as the windows. Used for pixel tests, screenshots of views and the frame benchmark.
 
 #include <memory>
 
 #include "domain/result.hpp"
 #include "platform/gl/draw_list.hpp"
+#ifdef _WIN32
+#include "platform/win32/wgl_context.hpp"
+#else
 #include "platform/gl/egl_context.hpp"
+#endif
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/renderer.hpp"
 #include "ui/scene.hpp"
@@ -17,6 +21,12 @@ class GlyphAtlas;
 }
 
 namespace tesk::platform::gl {
+
+#ifdef _WIN32
+using OffscreenContext = win32::WglOffscreenContext;
+#else
+using OffscreenContext = EglContext;
+#endif
 
 class OffscreenRenderer {
 public:
@@ -34,7 +44,7 @@ public:
 private:
     OffscreenRenderer() = default;
     text::GlyphAtlas* m_atlas = nullptr;
-    std::unique_ptr<EglContext> m_context;
+    std::unique_ptr<OffscreenContext> m_context;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OffscreenTarget> m_target;
     DrawList m_list;

@@ -1,8 +1,10 @@
 #pragma once
 // The record an installer leaves of the installation it made: where it installed the program and
-// which version. On Windows it is the current user's uninstall key in the registry; here a per-user
-// folder `Tesk/Tesk.Win32_is1` under XDG_CONFIG_HOME (else HOME/.config) holding one file per
-// value, `InstallLocation` and `DisplayVersion`, each exactly the value's bytes.
+// which version. On Windows it is the current user's uninstall key in the registry,
+// HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tesk.Win32_is1, with the
+// string values `InstallLocation` and `DisplayVersion`; on Linux a per-user folder
+// `Tesk/Tesk.Win32_is1` under XDG_CONFIG_HOME (else HOME/.config) holding one file per value, each
+// exactly the value's bytes.
 
 #include <filesystem>
 #include <optional>
@@ -17,14 +19,17 @@ struct InstallationRecord {
     std::optional<std::string> display_version;
 };
 
+#ifndef _WIN32
 // The folder the record lives in; nullopt when no absolute configuration folder is known.
 std::optional<std::filesystem::path> installation_record_folder(const EnvLookup& env = process_env);
+#endif
 
-// nullopt when there is no record at all (its folder is missing or unreadable); a value that is
-// missing is absent in the result.
+// nullopt when there is no record at all (its folder or key is missing or unreadable); a value
+// that is missing (or, in the registry, not a string) is absent in the result. The environment is
+// read on Linux only.
 std::optional<InstallationRecord> read_installation_record(const EnvLookup& env = process_env);
 
-// The running program's own file, from /proc/self/exe.
+// The running program's own file (/proc/self/exe; GetModuleFileNameW on Windows).
 std::optional<std::filesystem::path> running_executable();
 
 }  // namespace tesk::platform

@@ -1,21 +1,15 @@
 #include "platform/paths/app_data.hpp"
 
-#include <cstdlib>
+#include "domain/text/path_text.hpp"
 
 namespace tesk::platform {
-
-std::optional<std::string> process_env(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
 
 namespace {
 
 std::optional<std::filesystem::path> absolute_value(const EnvLookup& env, std::string_view name) {
     auto value = env(name);
     if (!value || value->empty()) return std::nullopt;
-    std::filesystem::path path(*value);
+    auto path = domain::path_from_utf8(*value);
     if (!path.is_absolute()) return std::nullopt;
     return path;
 }

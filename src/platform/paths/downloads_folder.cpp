@@ -1,9 +1,9 @@
 #include "platform/paths/downloads_folder.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
+
+#include "domain/text/path_text.hpp"
 
 namespace tesk::platform {
 
@@ -12,7 +12,7 @@ namespace {
 std::optional<std::filesystem::path> absolute_env(const EnvLookup& env, std::string_view name) {
     auto value = env(name);
     if (!value || value->empty()) return std::nullopt;
-    std::filesystem::path path(*value);
+    auto path = domain::path_from_utf8(*value);
     if (!path.is_absolute()) return std::nullopt;
     return path;
 }
@@ -20,14 +20,6 @@ std::optional<std::filesystem::path> absolute_env(const EnvLookup& env, std::str
 bool folder_exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
-}
-
-std::string read_small_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -49,9 +41,9 @@ std::optional<std::filesystem::path> xdg_download_dir(std::string_view user_dirs
         if (line == "$HOME" || line == "$HOME/") {
             found.reset();
         } else if (line.starts_with("$HOME/")) {
-            found = home / std::string(line.substr(6));
+            found = home / domain::path_from_utf8(line.substr(6));
         } else if (line.starts_with("/")) {
-            found = std::filesystem::path(std::string(line));
+            found = domain::path_from_utf8(line);
         }
     }
     return found;
@@ -60,14 +52,9 @@ std::optional<std::filesystem::path> xdg_download_dir(std::string_view user_dirs
 std::filesystem::path downloads_folder(const EnvLookup& env) {
     auto profile = absolute_env(env, "USERPROFILE");
     if (!profile) profile = absolute_env(env, "HOME");
-#ifndef _WIN32
-    if (profile) {
-        auto config = absolute_env(env, "XDG_CONFIG_HOME");
-        const std::filesystem::path dirs = (config ? *config : *profile / ".config") / "user-dirs.dirs";
-        if (auto configured = xdg_download_dir(read_small_file(dirs), *profile); configured && folder_exists(*configured))
-            return *configured;
+    if (auto configured = configured_download_folder(env, profile); configured && folder_exists(*configured)) {
+        return *configured;
     }
-#endif
     if (profile && folder_exists(*profile / "Downloads")) return *profile / "Downloads";
     std::error_code error;
     auto temp = std::filesystem::temp_directory_path(error);

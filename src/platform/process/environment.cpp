@@ -1,25 +1,28 @@
 #include "platform/process/environment.hpp"
 
 #include <algorithm>
-
-extern "C" char** environ;
+#include <cctype>
 
 namespace tesk::platform {
 
-Environment Environment::inherit() {
-    Environment env;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        const std::size_t eq = text.find('=');
-        if (eq == std::string_view::npos || eq == 0) continue;
-        env.m_entries.emplace_back(std::string(text.substr(0, eq)), std::string(text.substr(eq + 1)));
-    }
-    return env;
+namespace {
+
+// Windows treats "Path" and "PATH" as one variable.
+bool same_name(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+#else
+    return a == b;
+#endif
 }
+
+}  // namespace
 
 void Environment::set(std::string_view name, std::string_view value) {
     for (auto& [key, current] : m_entries) {
-        if (key == name) {
+        if (same_name(key, name)) {
             current = value;
             return;
         }
@@ -28,12 +31,12 @@ void Environment::set(std::string_view name, std::string_view value) {
 }
 
 void Environment::remove(std::string_view name) {
-    std::erase_if(m_entries, [&](const auto& entry) { return entry.first == name; });
+    std::erase_if(m_entries, [&](const auto& entry) { return same_name(entry.first, name); });
 }
 
 const std::string* Environment::get(std::string_view name) const {
     const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                 [&](const auto& entry) { return entry.first == name; });
+                                 [&](const auto& entry) { return same_name(entry.first, name); });
     return it == m_entries.end() ? nullptr : &it->second;
 }
 

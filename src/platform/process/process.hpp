@@ -97,7 +97,12 @@ bool processes_finish_at_quit();
 // calls do the same for whatever is left.
 void end_running_processes(int grace_ms);
 
-// Resolves a bare program name against a PATH value; empty when it is not found.
+// The id of this process (what the update hand-over names its events after).
+std::uint32_t current_process_id();
+
+// Resolves a bare program name against a PATH value; empty when it is not found. On Windows the
+// entries are separated by ";", only ".exe" and ".com" files count (a name without an extension
+// gets one of them), and the current folder is never searched.
 std::optional<std::filesystem::path> find_on_path(const std::string& program, const std::string& path_value);
 
 }  // namespace tesk::platform

@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kNoChooser =
     "No file chooser is available on this desktop: install zenity or kdialog to choose a folder or a file.";
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 std::string with_trailing_slash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
     return folder;
@@ -45,13 +39,6 @@ std::optional<std::string> SdlClipboard::read_text() {
 }
 
 void SdlClipboard::write_text(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
-
-bool is_web_address(std::string_view url) {
-    const auto prefix = lower(url.substr(0, 8));
-    const bool scheme = prefix.starts_with("https://") || prefix.starts_with("http://");
-    const bool clean = std::ranges::none_of(url, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == ' '; });
-    return scheme && clean && url.size() > prefix.find("//") + 2;
-}
 
 Result<void> XdgUrlOpener::open_url(std::string_view url) {
     if (!is_web_address(url)) return fail(fmt::format("Only web addresses can be opened: {}", url));

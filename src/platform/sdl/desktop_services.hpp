@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/web_address.hpp"
 #include "platform/process/process.hpp"
 #include "ui/backend.hpp"
 
@@ -20,9 +21,7 @@ public:
     void write_text(const std::string& text) override;
 };
 
-// Only http and https addresses are opened: anything else handed to xdg-open could start a
-// local program or open a local file.
-bool is_web_address(std::string_view url);
+using platform::is_web_address;
 
 class XdgUrlOpener final : public ui::UrlOpener {
 public:

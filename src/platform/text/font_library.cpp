@@ -3,11 +3,14 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <harfbuzz/hb-ft.h>
 #include <harfbuzz/hb.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fmt/format.h>
 
 namespace tesk::platform::text {
@@ -192,6 +195,40 @@ FaceMetrics FontLibrary::metrics(FaceId face, float size_px) const {
     }
     result.underline_position = static_cast<float>(-ft->underline_position) * scale;
     result.underline_thickness = std::max(1.0f, static_cast<float>(ft->underline_thickness) * scale);
+    return result;
+}
+
+std::optional<GlyphBitmap> FontLibrary::rasterize(FaceId face, std::uint32_t glyph_id, float size_px, int phase) {
+    FT_Face ft = ft_face(face);
+    const auto size_64 = static_cast<std::uint32_t>(std::lround(size_px * 64));
+    if (ft == nullptr || size_64 == 0) return std::nullopt;
+    if (auto current = m_face_size_64.find(face); current == m_face_size_64.end() || current->second != size_64) {
+        if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(size_64), 72, 72) != 0) return std::nullopt;
+        m_face_size_64[face] = size_64;
+    }
+    // Light hinting snaps only vertically, which keeps the unhinted advances the shaper used.
+    if (FT_Load_Glyph(ft, glyph_id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+    FT_GlyphSlot slot = ft->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(phase * 64 / kSubpixelPhases), 0);
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) return std::nullopt;
+    const FT_Bitmap& bitmap = slot->bitmap;
+
+    GlyphBitmap result;
+    result.left = slot->bitmap_left;
+    result.top = slot->bitmap_top;
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    if (width > 0 && height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        result.width = width;
+        result.height = height;
+        result.coverage.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(&result.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)],
+                        bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch, static_cast<std::size_t>(width));
+        }
+    }
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "domain/result.hpp"
+#include "platform/text/glyph_rasterizer.hpp"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -22,8 +23,6 @@ struct _FcConfig;
 struct _FcCharSet;
 
 namespace tesk::platform::text {
-
-using FaceId = std::uint32_t;
 
 struct FontKey {
     std::string family;
@@ -44,10 +43,11 @@ struct FaceMetrics {
 // The family that fontconfig is asked for when the interface names a font of another platform.
 std::string installed_family_for(std::string_view family);
 
-class FontLibrary {
+// Also the atlas's rasteriser: FreeType draws its faces' glyphs.
+class FontLibrary final : public GlyphRasterizer {
 public:
     static Result<std::unique_ptr<FontLibrary>> create();
-    ~FontLibrary();
+    ~FontLibrary() override;
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
@@ -62,6 +62,8 @@ public:
     [[nodiscard]] FaceMetrics metrics(FaceId face, float size_px) const;
     [[nodiscard]] std::string face_file(FaceId face) const;
 
+    std::optional<GlyphBitmap> rasterize(FaceId face, std::uint32_t glyph, float size_px, int phase) override;
+
 private:
     struct Face;
     struct Family;
@@ -74,6 +76,7 @@ private:
     std::vector<std::unique_ptr<Face>> m_faces;
     std::unordered_map<std::string, FaceId> m_face_by_file;
     std::vector<std::pair<FontKey, std::unique_ptr<Family>>> m_families;
+    std::unordered_map<FaceId, std::uint32_t> m_face_size_64;  // the size each FreeType face is set to
 };
 
 }  // namespace tesk::platform::text

@@ -12,9 +12,6 @@
 
 namespace tesk::platform::text {
 
-// The face index that marks a glyph drawn as a vector icon (its glyph id is the code point).
-inline constexpr std::uint16_t kIconFontIndex = 0xFFFF;
-
 FontKey font_key(const ui::Font& font);
 
 class FontTextSystem final : public ui::TextSystem {

@@ -1,9 +1,5 @@
 #include "platform/text/glyph_atlas.hpp"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,8 +9,8 @@ namespace {
 constexpr int kPadding = 1;
 }
 
-GlyphAtlas::GlyphAtlas(FontLibrary& fonts, int initial_size, int maximum_size)
-    : m_fonts(fonts), m_size(initial_size), m_maximum_size(std::max(initial_size, maximum_size)),
+GlyphAtlas::GlyphAtlas(GlyphRasterizer& rasterizer, int initial_size, int maximum_size)
+    : m_rasterizer(rasterizer), m_size(initial_size), m_maximum_size(std::max(initial_size, maximum_size)),
       m_pixels(static_cast<std::size_t>(initial_size) * static_cast<std::size_t>(initial_size), 0) {}
 
 std::optional<AtlasRegion> GlyphAtlas::take_dirty() {
@@ -71,31 +67,20 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(FaceId face, std::uint32_t glyph_id,
     const Key key{face, glyph_id, size_64, static_cast<std::uint32_t>(std::clamp(phase, 0, kSubpixelPhases - 1))};
     if (auto found = m_glyphs.find(key); found != m_glyphs.end()) return found->second;
 
-    FT_Face ft = m_fonts.ft_face(face);
-    if (ft == nullptr || size_64 == 0) return std::nullopt;
-    if (auto current = m_face_size_64.find(face); current == m_face_size_64.end() || current->second != size_64) {
-        if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(size_64), 72, 72) != 0) return std::nullopt;
-        m_face_size_64[face] = size_64;
-    }
-    // Light hinting snaps only vertically, which keeps the unhinted advances the shaper used.
-    if (FT_Load_Glyph(ft, glyph_id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
-    FT_GlyphSlot slot = ft->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(key.phase * 64 / kSubpixelPhases), 0);
-    }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) return std::nullopt;
-    const FT_Bitmap& bitmap = slot->bitmap;
+    if (size_64 == 0) return std::nullopt;
+    const auto bitmap = m_rasterizer.rasterize(face, glyph_id, size_px, static_cast<int>(key.phase));
+    if (!bitmap) return std::nullopt;
 
     AtlasGlyph result;
-    result.left = slot->bitmap_left;
-    result.top = slot->bitmap_top;
-    const int width = static_cast<int>(bitmap.width);
-    const int height = static_cast<int>(bitmap.rows);
-    if (width > 0 && height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+    result.left = bitmap->left;
+    result.top = bitmap->top;
+    const int width = bitmap->width;
+    const int height = bitmap->height;
+    if (width > 0 && height > 0 && bitmap->coverage.size() >= static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         auto region = allocate(width, height);
         if (!region) return std::nullopt;
         for (int row = 0; row < height; ++row) {
-            const auto* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            const auto* source = bitmap->coverage.data() + static_cast<std::ptrdiff_t>(row) * width;
             std::memcpy(&m_pixels[static_cast<std::size_t>(region->y + row) * static_cast<std::size_t>(m_size) +
                                   static_cast<std::size_t>(region->x)],
                         source, static_cast<std::size_t>(width));

@@ -1,5 +1,5 @@
 #pragma once
-// Glyph images rasterised by FreeType into one 8-bit coverage atlas, packed in shelves. The
+// Glyph images rasterised by the font back-end into one 8-bit coverage atlas, packed in shelves. The
 // renderer uploads the region that changed since its last upload. Glyphs are positioned to a
 // quarter pixel horizontally, so each glyph is kept in up to four horizontal phases.
 //
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/text/font_library.hpp"
+#include "platform/text/glyph_rasterizer.hpp"
 #include "ui/text_system.hpp"
 
 namespace tesk::platform::text {
@@ -29,11 +29,9 @@ struct AtlasRegion {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-inline constexpr int kSubpixelPhases = 4;
-
 class GlyphAtlas {
 public:
-    explicit GlyphAtlas(FontLibrary& fonts, int initial_size = 1024, int maximum_size = 4096);
+    explicit GlyphAtlas(GlyphRasterizer& rasterizer, int initial_size = 1024, int maximum_size = 4096);
 
     // The glyph's place in the atlas, rasterised on first use; nullopt when it does not fit even
     // at the maximum size.
@@ -76,7 +74,7 @@ private:
     void mark_dirty(const AtlasRegion& region);
     void grow();
 
-    FontLibrary& m_fonts;
+    GlyphRasterizer& m_rasterizer;
     int m_size;
     int m_maximum_size;
     std::vector<std::uint8_t> m_pixels;
@@ -85,7 +83,6 @@ private:
     std::unordered_map<Key, AtlasGlyph, KeyHash> m_glyphs;
     std::optional<AtlasRegion> m_dirty;
     std::uint64_t m_generation = 1;
-    std::unordered_map<FaceId, std::uint32_t> m_face_size_64;
     std::unordered_map<std::string, AtlasGlyph> m_lines;
     bool m_overflowed = false;
 };

@@ -222,7 +222,8 @@ void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) 
     }
     if (!loaded.snapshot.operation) conflict_details_expanded = false;
     snapshot = std::move(loaded.snapshot);
-    history_page = std::make_shared<const domain::HistoryPage>(std::move(loaded.page));
+    history_page = std::make_shared<const domain::LoadedCommits>(
+        domain::LoadedCommits{domain::CommitList(std::move(loaded.page.commits)), loaded.page.has_more});
     graph = std::move(loaded.graph);
     history_limit = limit;
 }

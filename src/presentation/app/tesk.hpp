@@ -12,6 +12,7 @@
 #include "domain/details/commit_details.hpp"
 #include "domain/graph/lane.hpp"
 #include "domain/history/commit.hpp"
+#include "domain/history/commit_list.hpp"
 #include "domain/history/history_filter.hpp"
 #include "domain/repository/snapshot.hpp"
 #include "domain/result.hpp"
@@ -92,13 +93,13 @@ public:
     bool older_page_wanted(std::uint64_t count) const;
     void load_older_commits(ui::App& app, std::uint64_t count);
     void apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
-                             std::shared_ptr<const domain::HistoryPage> captured, std::uint64_t count);
+                             std::shared_ptr<const domain::LoadedCommits> captured, std::uint64_t count);
 
     // Repository poll: one cycle's step, and the apply step of its job (`loaded` is the list the
     // request was made for).
     std::optional<poll::PollRequest> poll_tick(ui::App& app, poll::PollLoopState& loop);
     void apply_poll_result(poll::PollResult result, std::uint64_t stamp, std::uint64_t limit,
-                           const std::shared_ptr<const domain::HistoryPage>& loaded);
+                           const std::shared_ptr<const domain::LoadedCommits>& loaded);
 
     // Selection and diff loading
     void on_commit_row_click(ui::Window& window, ui::App& app, const std::string& id);
@@ -329,7 +330,7 @@ public:
     std::shared_ptr<const infrastructure::usage_store::UsageService> usage_service;
     ui::ScrollHandle diff_list_state;
     ui::ScrollHandle history_list_state;
-    std::optional<std::shared_ptr<const domain::HistoryPage>> history_page;
+    std::optional<std::shared_ptr<const domain::LoadedCommits>> history_page;
     std::uint64_t filter_cursor = 0;
     std::uint64_t details_generation = 0;
     std::uint64_t diff_generation = 0;
@@ -355,18 +356,28 @@ private:
     domain::HistoryFilter m_initial_filter;
     // Where the selected commit sits in the loaded list, for the page and id it was found for.
     struct SelectionIndex {
-        std::weak_ptr<const domain::HistoryPage> page;  // weak: a new list never takes an old one's place
+        std::weak_ptr<const domain::LoadedCommits> page;  // weak: a new list never takes an old one's place
         std::string id;
         std::optional<std::size_t> index;
     };
     mutable SelectionIndex m_selection_index;
-    // Positions of the loaded commits by id, built once for each loaded list.
-    struct CommitIndex {
-        std::weak_ptr<const domain::HistoryPage> page;
-        details::CommitIdIndex index;
+    // Where the graph of a paged list stopped, so that the next page goes on from there; only for
+    // the list it was made for.
+    struct GraphTailOf {
+        std::weak_ptr<const domain::LoadedCommits> page;
+        std::shared_ptr<domain::GraphTail> tail;  // handed to the paging job while it runs
     };
-    mutable CommitIndex m_commit_index;
+    GraphTailOf m_graph_tail;
+    // Positions of the loaded commits by id, built in the background once for each loaded list;
+    // until it arrives, the list is walked.
+    struct CommitIndex {
+        std::weak_ptr<const domain::LoadedCommits> page;
+        std::shared_ptr<const details::CommitIdIndex> index;
+        std::weak_ptr<const domain::LoadedCommits> building;
+    };
+    CommitIndex m_commit_index;
     std::optional<std::size_t> loaded_commit_position(const std::string& id) const;
+    void index_loaded_commits(ui::App& app);
     // The longest line of the patch shown, for the content and generation it was measured for.
     struct WidestLine {
         std::uint64_t generation = 0;

@@ -1,5 +1,7 @@
 #include "presentation/changes/changed_files_list.hpp"
 
+#include <algorithm>
+
 #include "presentation/app/tesk.hpp"
 #include "presentation/changes/changes_texts.hpp"
 #include "presentation/changes/file_tree.hpp"
@@ -45,12 +47,20 @@ ui::Element file_row(const theme::ThemeColors& colors, const FileTreeRow& row, c
 
 }  // namespace
 
+std::uint8_t changed_file_row_kind(const FileTreeRow& row) {
+    if (row.kind == FileTreeRow::Kind::File) return 0;
+    // A directory row is as high as its lines; a name with line breaks (Git allows them) makes a
+    // taller row, a kind of its own.
+    const auto breaks = static_cast<std::size_t>(std::ranges::count(row.text, '\n'));
+    return static_cast<std::uint8_t>(1 + std::min<std::size_t>(breaks, 254));
+}
+
 ChangedFileTree changed_file_tree(std::span<const domain::ChangedFile> files) {
     ChangedFileTree tree;
     tree.rows = file_tree_rows(files);
     std::vector<std::uint8_t> kinds;
     kinds.reserve(tree.rows.size());
-    for (const FileTreeRow& row : tree.rows) kinds.push_back(static_cast<std::uint8_t>(row.kind));
+    for (const FileTreeRow& row : tree.rows) kinds.push_back(changed_file_row_kind(row));
     tree.kinds = ui::RowKinds(std::move(kinds));
     return tree;
 }

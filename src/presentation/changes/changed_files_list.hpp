@@ -3,6 +3,7 @@
 // clicking a file opens its patch. The tree rows are built once per loaded details; a frame
 // builds only the rows in view, so a commit touching 100,000 files draws as fast as a small one.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,13 +23,14 @@ class Tesk;
 
 namespace tesk::presentation::changes {
 
-// The tree rows of a commit's changed files with their row kinds (a directory row and a file row
-// differ in height).
+// The tree rows of a commit's changed files with their row kinds (rows of one kind are equally
+// high: file rows, one-line directory rows, directory rows of each larger number of lines).
 struct ChangedFileTree {
     std::vector<FileTreeRow> rows;
     ui::RowKinds kinds;
 };
 
+std::uint8_t changed_file_row_kind(const FileTreeRow& row);
 ChangedFileTree changed_file_tree(std::span<const domain::ChangedFile> files);
 
 struct ChangedFilesInput {

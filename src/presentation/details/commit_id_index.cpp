@@ -8,36 +8,58 @@ namespace tesk::presentation::details {
 
 namespace {
 
-std::size_t slot_of(std::string_view id, std::size_t mask) { return std::hash<std::string_view>{}(id) & mask; }
+std::size_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
 
 }  // namespace
 
-CommitIdIndex::CommitIdIndex(std::span<const domain::Commit> commits) : m_count(commits.size()) {
+CommitIdIndex::CommitIdIndex(std::span<const domain::Commit> commits) { build(commits); }
+
+CommitIdIndex::CommitIdIndex(const domain::CommitList& commits) { build(commits); }
+
+std::optional<std::size_t> CommitIdIndex::find(std::span<const domain::Commit> commits, std::string_view id) const {
+    return find_in(commits, id);
+}
+
+std::optional<std::size_t> CommitIdIndex::find(const domain::CommitList& commits, std::string_view id) const {
+    return find_in(commits, id);
+}
+
+template <class List>
+void CommitIdIndex::build(const List& commits) {
+    m_count = commits.size();
     // Positions are stored in 32 bits; a longer list is searched by a walk instead.
     if (commits.empty() || commits.size() >= std::numeric_limits<std::uint32_t>::max()) return;
-    m_slots.assign(std::bit_ceil(commits.size() * 2), 0);
+    m_slots.assign(std::bit_ceil(commits.size() * 2), Slot{});
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = 0; i < commits.size(); ++i) {
-        for (std::size_t s = slot_of(commits[i].id, mask);; s = (s + 1) & mask) {
-            if (m_slots[s] == 0) {
-                m_slots[s] = static_cast<std::uint32_t>(i + 1);
+        const std::size_t hash = hash_of(commits[i].id);
+        const std::uint32_t tag = tag_of(hash);
+        for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+            Slot& slot = m_slots[s];
+            if (slot.position == 0) {
+                slot = {static_cast<std::uint32_t>(i + 1), tag};
                 break;
             }
-            if (commits[m_slots[s] - 1].id == commits[i].id) break;  // the first of equal ids stays
+            // The first of equal ids stays.
+            if (slot.tag == tag && commits[slot.position - 1].id == commits[i].id) break;
         }
     }
 }
 
-std::optional<std::size_t> CommitIdIndex::find(std::span<const domain::Commit> commits, std::string_view id) const {
+template <class List>
+std::optional<std::size_t> CommitIdIndex::find_in(const List& commits, std::string_view id) const {
     if (m_slots.empty() || commits.size() != m_count) {
         for (std::size_t i = 0; i < commits.size(); ++i)
             if (commits[i].id == id) return i;
         return std::nullopt;
     }
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t s = slot_of(id, mask); m_slots[s] != 0; s = (s + 1) & mask) {
-        const std::size_t i = m_slots[s] - 1;
-        if (commits[i].id == id) return i;
+    const std::size_t hash = hash_of(id);
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t s = hash & mask; m_slots[s].position != 0; s = (s + 1) & mask) {
+        const Slot& slot = m_slots[s];
+        if (slot.tag == tag && commits[slot.position - 1].id == id) return slot.position - 1;
     }
     return std::nullopt;
 }

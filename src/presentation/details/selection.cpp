@@ -58,6 +58,7 @@ void Tesk::on_commit_row_click(ui::Window& window, ui::App& app, const std::stri
 
 void Tesk::select_commit(ui::App& app, const std::string& id) {
     if (!history_page || !snapshot) return;
+    index_loaded_commits(app);
     const std::optional<std::size_t> found = loaded_commit_position(id);
     if (!found) return;
     ++details_generation;
@@ -124,7 +125,7 @@ void Tesk::clear_details() {
 
 std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
     if (!selected_commit || !history_page) return std::nullopt;
-    const domain::HistoryPage* page = history_page->get();
+    const domain::LoadedCommits* page = history_page->get();
     if (m_selection_index.page.lock().get() != page || m_selection_index.id != *selected_commit) {
         // The list or the selection changed since the last look: find the commit once for it.
         m_selection_index = {*history_page, *selected_commit, loaded_commit_position(*selected_commit)};
@@ -135,10 +136,31 @@ std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
 }
 
 std::optional<std::size_t> Tesk::loaded_commit_position(const std::string& id) const {
-    if (!history_page) return std::nullopt;
-    const std::shared_ptr<const domain::HistoryPage>& page = *history_page;
-    if (m_commit_index.page.lock() != page) m_commit_index = {page, details::CommitIdIndex(page->commits)};
-    return m_commit_index.index.find(page->commits, id);
+    if (!history_page || !*history_page) return std::nullopt;
+    const auto& commits = (*history_page)->commits;
+    if (m_commit_index.index && m_commit_index.page.lock() == *history_page) {
+        return m_commit_index.index->find(commits, id);
+    }
+    const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
+    if (found == commits.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - commits.begin());
+}
+
+void Tesk::index_loaded_commits(ui::App& app) {
+    if (!history_page || !*history_page) return;
+    const std::shared_ptr<const domain::LoadedCommits> page = *history_page;
+    if (m_commit_index.page.lock() == page || m_commit_index.building.lock() == page) return;
+    m_commit_index.building = page;
+    // The loaded list is immutable and shared, so the job reads it as it is; the index is kept
+    // only if the list is still the one loaded. Nothing on screen changes with it.
+    app.spawn_for(
+        m_self, [page]() { return std::make_shared<const details::CommitIdIndex>(page->commits); },
+        [built_for = std::weak_ptr<const domain::LoadedCommits>(page)](
+            Tesk& view, std::shared_ptr<const details::CommitIdIndex> index, ui::App&) {
+            const std::shared_ptr<const domain::LoadedCommits> current = built_for.lock();
+            if (!current || !view.history_page || *view.history_page != current) return;
+            view.m_commit_index = {current, std::move(index), {}};
+        });
 }
 
 }  // namespace tesk::presentation::app

@@ -14,6 +14,7 @@
 
 #include "domain/graph/lane.hpp"
 #include "domain/history/commit.hpp"
+#include "domain/history/commit_list.hpp"
 #include "presentation/history/graph_geometry.hpp"
 #include "presentation/history/relative_date.hpp"
 #include "presentation/theme/theme.hpp"
@@ -43,7 +44,7 @@ struct HistoryPaneInputs {
     ui::WeakEntity<app::Tesk> view;
     theme::ThemeColors colors;
     bool repository_open = false;
-    std::shared_ptr<const domain::HistoryPage> commits;  // none when no history is loaded
+    std::shared_ptr<const domain::LoadedCommits> commits;  // none when no history is loaded
     std::uint64_t lane_count = 0;
     bool busy = false;
     ui::ScrollHandle scroll;

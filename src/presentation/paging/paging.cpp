@@ -18,22 +18,28 @@ namespace history_service = infrastructure::history_service;
 Result<OlderCommitsResult> read_older_commits(const domain::RepositorySnapshot& snapshot,
                                               const domain::HistoryFilter& filter,
                                               const infrastructure::git_cli::RepositoryReader& reader,
-                                              const domain::HistoryPage& loaded, std::uint64_t skip) {
+                                              const domain::LoadedCommits& loaded, std::uint64_t lane_count,
+                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip) {
     auto next = history_service::load_next_page(reader, snapshot, skip, filter);
     if (!next) return fail(std::move(next.error()));
     auto* page = std::get_if<history_service::Page>(&*next);
     if (page == nullptr) return OlderCommitsResult{RepositoryChanged{}};
 
-    // The shown list may be drawn from while this runs, so the new one is a copy.
-    OlderCommits older;
-    older.history.commits.reserve(loaded.commits.size() + page->page.commits.size());
-    older.history.commits.insert(older.history.commits.end(), loaded.commits.begin(), loaded.commits.end());
-    older.history.commits.insert(older.history.commits.end(), std::make_move_iterator(page->page.commits.begin()),
-                                 std::make_move_iterator(page->page.commits.end()));
-    older.history.has_more = page->page.has_more;
-    auto graph = domain::build_commit_graph(older.history.commits, snapshot, domain::filter_text_active(filter));
+    // Lanes depend on every row above, so the graph goes on from where the last build stopped;
+    // the rows it gives are those of a build over the whole list.
+    const std::vector<domain::Commit>& added = page->page.commits;
+    if (!tail) tail = std::make_shared<domain::GraphTail>();
+    auto graph =
+        domain::extend_commit_graph(loaded.commits, lane_count, *tail, added, snapshot, domain::filter_text_active(filter));
     if (!graph) return fail(std::move(graph.error()));
+
+    // The shown list may be drawn from while this runs, so the new one is a list of its own that
+    // shares the shown list's pages.
+    OlderCommits older;
     older.graph = std::move(*graph);
+    older.tail = std::move(tail);
+    older.history.commits = loaded.commits.appended(std::move(page->page.commits));
+    older.history.has_more = page->page.has_more;
     return OlderCommitsResult{std::move(older)};
 }
 
@@ -53,17 +59,23 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
 
     // 1. What the request was made for; the job gets shared or copied values only.
     const std::uint64_t stamp = load_generation;
-    std::shared_ptr<const domain::HistoryPage> captured = *history_page;
+    std::shared_ptr<const domain::LoadedCommits> captured = *history_page;
     // Two references, made before the call: the job's and the apply step's.
-    std::shared_ptr<const domain::HistoryPage> loaded = captured;
+    std::shared_ptr<const domain::LoadedCommits> loaded = captured;
+    // Where the graph of this list stopped, when it was extended before. The job brings it on, so
+    // it is handed over: a page that is not applied leaves the next one to build the whole graph.
+    std::shared_ptr<domain::GraphTail> tail = m_graph_tail.page.lock() == captured ? std::move(m_graph_tail.tail) : nullptr;
+    m_graph_tail = {};
+    const std::uint64_t lane_count = graph.lane_count;
     // 2.
     older_page_loading = true;
     notify();
     // 3.
     app.spawn_for(
         m_self,
-        [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = std::move(loaded), count]() {
-            return paging::read_older_commits(snapshot, filter, *reader, *loaded, count);
+        [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = std::move(loaded), lane_count,
+         tail = std::move(tail), count]() mutable {
+            return paging::read_older_commits(snapshot, filter, *reader, *loaded, lane_count, std::move(tail), count);
         },
         [stamp, captured = std::move(captured), count](Tesk& view, Result<paging::OlderCommitsResult> result,
                                                        ui::App& a) mutable {
@@ -72,7 +84,7 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
 }
 
 void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
-                               std::shared_ptr<const domain::HistoryPage> captured, std::uint64_t count) {
+                               std::shared_ptr<const domain::LoadedCommits> captured, std::uint64_t count) {
     // 1.
     older_page_loading = false;
     notify();
@@ -93,18 +105,26 @@ void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> 
     // 5. Selection and scroll position stay as they are.
     auto& older = std::get<paging::OlderCommits>(*result);
     history_limit = count + kHistoryPageLimit;
-    // The replaced list and graph are freed off this thread: a hundred thousand commits take a
-    // while to free, and their pages go back to the system only when asked.
-    std::shared_ptr<const domain::HistoryPage> replaced = std::move(*history_page);
-    domain::CommitGraph replaced_graph = std::move(graph);
-    history_page = std::make_shared<const domain::HistoryPage>(std::move(older.history));
-    graph = std::move(older.graph);
-    app.background().spawn(
-        [list = std::move(replaced), rows = std::make_shared<domain::CommitGraph>(std::move(replaced_graph))]() mutable {
-            list.reset();
-            rows.reset();
-            platform::return_free_memory_to_system();
-        });
+    // The replaced list shares its pages with the new one: dropping it frees only its page table.
+    history_page = std::make_shared<const domain::LoadedCommits>(std::move(older.history));
+    // The graph over the captured list is this view's own and is drawn from only on this thread:
+    // the new rows are appended to it, unless the whole graph was built again. Reading the page
+    // left its buffers free; those and, after a rebuild, the replaced rows (a hundred thousand
+    // rows take a while to free) are given back to the system off this thread.
+    auto replaced = std::make_shared<domain::CommitGraph>();
+    if (older.graph.rebuilt) {
+        *replaced = std::move(graph);
+        graph.rows = std::move(older.graph.rows);
+    } else {
+        graph.rows.insert(graph.rows.end(), std::make_move_iterator(older.graph.rows.begin()),
+                          std::make_move_iterator(older.graph.rows.end()));
+    }
+    app.background().spawn([replaced = std::move(replaced)]() mutable {
+        replaced.reset();
+        platform::return_free_memory_to_system();
+    });
+    graph.lane_count = older.graph.lane_count;
+    m_graph_tail = {*history_page, std::move(older.tail)};
     notify();
 }
 

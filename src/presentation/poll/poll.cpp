@@ -73,7 +73,7 @@ std::optional<poll::PollRequest> Tesk::poll_tick(ui::App& app, poll::PollLoopSta
 }
 
 void Tesk::apply_poll_result(poll::PollResult result, std::uint64_t stamp, std::uint64_t limit,
-                             const std::shared_ptr<const domain::HistoryPage>& loaded) {
+                             const std::shared_ptr<const domain::LoadedCommits>& loaded) {
     // 1. A load or an operation started since the request, or a page replaced the list.
     if (busy || load_generation != stamp) return;
     if (history_page.value_or(nullptr) != loaded) return;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "domain/history/commit.hpp"
+#include "domain/history/commit_list.hpp"
 #include "domain/history/history_filter.hpp"
 #include "domain/repository/snapshot.hpp"
 #include "domain/result.hpp"
@@ -36,7 +37,7 @@ struct PollRequest {
     domain::HistoryFilter filter;
     // The loaded list the request was made for: a result for another list is dropped, because
     // applying it would undo the pages loaded since (its limit is the old one).
-    std::shared_ptr<const domain::HistoryPage> loaded;
+    std::shared_ptr<const domain::LoadedCommits> loaded;
 };
 
 using PollResult = Result<infrastructure::history_service::RefreshResult>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include "ui/app.hpp"
 
@@ -86,9 +87,10 @@ ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::s
 
 void enable_edge_snapping(ui::Window& window) {
     if (!window.capabilities().snap) return;
-    window.set_move_step([](const ui::Bounds& proposed, ui::Window& w, ui::App& app) {
+    const bool enabled = window.set_move_step([](const ui::Bounds& proposed, ui::Window& w, ui::App& app) {
         return snap_move_step(proposed, w, app.displays());
     });
+    if (!enabled) std::cerr << "Could not enable magnetic window edges\n" << std::flush;
 }
 
 }  // namespace tesk::presentation::window_placement

@@ -43,7 +43,10 @@ std::optional<ui::Display> nearest_display(std::span<const ui::Display> displays
 // unchanged while Shift is held or when the window cannot be placed.
 ui::Bounds snap_move_step(const ui::Bounds& proposed, ui::Window& window, std::span<const ui::Display> displays);
 
-// Makes the main window's caption drags snap. Windows that cannot be placed (Wayland) skip it.
+// Makes the main window's caption drags snap: each step of a move (the backend's own on Linux, the
+// system's move loop on Windows) goes through snap_move_step. Windows that cannot be placed
+// (Wayland) skip it; when the backend cannot arrange it, "Could not enable magnetic window edges"
+// goes to standard error and the run goes on without snapping.
 void enable_edge_snapping(ui::Window& window);
 
 }  // namespace tesk::presentation::window_placement

@@ -37,8 +37,9 @@ SessionState read(std::string_view text) {
 SessionState full_state() {
     SessionState state;
     state.highest_version = "0.2.13";
-    state.repository = "/home/zoë/src/tesk";
-    state.recent_projects = {"/home/zoë/src/tesk", "/srv/\"quoted\" \\ back", "C:\\Users\\x"};
+    // u8 literals: a path from a plain string would read it in the system's code page on Windows.
+    state.repository = u8"/home/zoë/src/tesk";
+    state.recent_projects = {u8"/home/zoë/src/tesk", "/srv/\"quoted\" \\ back", "C:\\Users\\x"};
     state.filter = F().reference("refs/heads/main").query("hash:abcd").author("Zoë").since("2024-01-01")
                        .until("2024-12-31").path("src/a file.txt");
     state.selected_commit = std::string(40, 'a');
@@ -119,7 +120,12 @@ TEST(WriteSessionJson, PlacementThatIsNotFiniteIsLeftOutAndTheRestSurvives) {
 // A file name is any bytes on Linux; such a path used to make every later save fail.
 TEST(WriteSessionJson, PathsThatAreNotUtf8AreLeftOutAndTheRestIsSaved) {
     auto state = full_state();
+#ifdef _WIN32
+    // A Windows name without a UTF-8 form holds an unpaired surrogate.
+    const std::filesystem::path bad(std::wstring(L"C:\\x\\caf") + wchar_t(0xD800));
+#else
     const std::filesystem::path bad("/home/x/caf\xE9");
+#endif
     state.repository = bad;
     state.recent_projects = {"/first", bad, "/last"};
     const auto text = write_session_json(state);
@@ -215,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Escapes", R"({"theme":"\"\\\/\b\f\n\r\t\u00e9\u20ac\ud83d\ude00"})",
                  with([](auto& s) { s.theme = "\"\\/\b\f\n\r\t\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; })},
         ReadCase{"RawUtf8", "{\"repository\":\"/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\"}",
-                 with([](auto& s) { s.repository = "/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"; })}),
+                 with([](auto& s) { s.repository = u8"/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"; })}),
     [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
 
 struct RefusedCase {

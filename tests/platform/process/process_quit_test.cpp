@@ -4,12 +4,14 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.hpp"
 
@@ -110,6 +112,39 @@ void write_is_waited_for(const std::filesystem::path& folder) {
 TEST_F(EndRunningProcesses, WaitsForAWriteToFinish) {
     testing::TempDir folder("quit");
     EXPECT_EXIT(write_is_waited_for(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// Reads that several threads keep starting while the quit begins: each one is either refused or
+// ended, none is left running unseen (a read the quit missed would hang on its sleep).
+void racing_starts_are_all_ended() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(5);
+    }).detach();
+    std::atomic<int> started = 0;
+    std::atomic<bool> wrong = false;
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+        readers.emplace_back([&] {
+            for (;;) {
+                ++started;
+                const auto result = run_process(shell("exec sleep 1000"));
+                if (!result) {
+                    if (result.error() != "The program is quitting") wrong = true;
+                    return;
+                }
+                if (result->status != 128 + SIGTERM) wrong = true;
+            }
+        });
+    }
+    while (started < 8) std::this_thread::yield();
+    end_running_processes(2000);
+    for (auto& reader : readers) reader.join();
+    std::_Exit(wrong ? 1 : 0);
+}
+
+TEST_F(EndRunningProcesses, ReadsStartingOnSeveralThreadsDuringTheQuitAreAllEnded) {
+    EXPECT_EXIT(racing_starts_are_all_ended(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

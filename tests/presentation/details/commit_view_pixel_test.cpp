@@ -84,7 +84,8 @@ Tesk sample_view() {
                           "ada@example.com",
                           "2024-03-14T09:26:53+01:00",
                           "Merge lane packing"};
-    view.history_page = std::make_shared<const domain::HistoryPage>(domain::HistoryPage{{commit}, true});
+    view.history_page =
+        std::make_shared<const domain::LoadedCommits>(domain::LoadedCommits{domain::CommitList({commit}), true});
     domain::GraphRow row;
     row.decorations = {{"HEAD -> main", domain::DecorationKind::Head}, {"origin/main", domain::DecorationKind::RemoteBranch}};
     view.graph.rows = {row};

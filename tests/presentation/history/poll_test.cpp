@@ -97,7 +97,7 @@ TEST(RepositoryPollTest, StaleResultsAreDropped) {
     view.apply_poll_result(fresh(), view.load_generation - 1, 1000, shown);
     EXPECT_EQ(*view.history_page, shown);
     // Made for a list that a page replaced since: applying it would shrink the history back.
-    auto paged = std::make_shared<const domain::HistoryPage>(*shown);
+    auto paged = std::make_shared<const domain::LoadedCommits>(*shown);
     view.history_page = paged;
     view.apply_poll_result(fresh(), view.load_generation, 1000, shown);
     EXPECT_EQ(*view.history_page, paged);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "domain/history/commit_hash.hpp"
+#include "domain/text/path_text.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
 
@@ -67,7 +68,7 @@ Result<void> ensure_clean_repository(const std::filesystem::path& root) {
     auto git_dir = run_git_path_text(root, {"rev-parse", "--absolute-git-dir"});
     if (!git_dir) return fail(git_dir.error());
     for (const char* marker : {"BISECT_START", "index.lock"}) {
-        auto exists = entry_exists(std::filesystem::path(*git_dir) / marker);
+        auto exists = entry_exists(domain::path_from_utf8(*git_dir) / marker);
         if (!exists) return fail(exists.error());
         if (*exists) return fail(in_progress(marker));
     }

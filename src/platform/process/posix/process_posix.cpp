@@ -93,6 +93,8 @@ struct RunningRuns {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<pid_t, bool> writes_by_pid;
+    // Runs past the quitting check whose program is being started (not recorded yet).
+    std::size_t starting = 0;
     bool ending = false;
 
     [[nodiscard]] bool any(bool write) const {
@@ -286,14 +288,24 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
     posix_spawnattr_setflags(&plan.attributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
 
     RunningRuns& runs = running_runs();
-    Result<pid_t> pid = fail(std::string());
+    bool write = false;
     {
-        // Started and recorded in one step, so that a quit sees every run it must end.
+        // Counted as starting in the step that checks for quitting, so that a quit, which waits
+        // for the starting runs before it ends the recorded ones, sees every run it must end.
         std::lock_guard lock(runs.mutex);
         if (runs.ending) return fail("The program is quitting");
-        pid = spawn(request, plan);
-        if (pid) runs.writes_by_pid.emplace(*pid, finishes_at_quit());
+        write = finishes_at_quit();
+        ++runs.starting;
     }
+    // Started outside the lock: starting a program can take milliseconds on a busy machine, and
+    // the runs of other threads start meanwhile.
+    Result<pid_t> pid = spawn(request, plan);
+    {
+        std::lock_guard lock(runs.mutex);
+        --runs.starting;
+        if (pid) runs.writes_by_pid.emplace(*pid, write);
+    }
+    runs.changed.notify_all();
     out_pipe->second.reset();
     err_pipe->second.reset();
     if (!pid) return fail(pid.error());
@@ -340,6 +352,7 @@ void end_running_processes(int grace_ms) {
     RunningRuns& runs = running_runs();
     std::unique_lock lock(runs.mutex);
     runs.ending = true;
+    runs.changed.wait(lock, [&runs] { return runs.starting == 0; });
     signal_reads(runs, SIGTERM);
     const bool reads_ended = runs.changed.wait_for(lock, std::chrono::milliseconds(std::max(grace_ms, 0)),
                                                    [&runs] { return !runs.any(false); });
@@ -362,6 +375,8 @@ std::optional<std::filesystem::path> find_on_path(const std::string& program, co
     }
     return std::nullopt;
 }
+
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
 Result<ProcessOutput> run_process(const ProcessRequest& request) {
     ProcessOutput output;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/unique_fd.hpp"
@@ -37,7 +39,7 @@ Result<UniqueFd> create_exclusive(int folder_fd, const std::string& name) {
     return UniqueFd(fd);
 }
 
-Result<TemporaryFile> create_temporary_file(int folder_fd) {
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse /*use*/) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".tmp" + random_alphanumerics(6);
         const int fd = ::openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -72,6 +74,52 @@ Result<void> rename_no_replace(int from_folder, const std::string& from, int to_
     // The file system has no atomic no-replace rename: a hard link refuses an existing name too.
     if (::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0) != 0) return fail(os_error_text(errno));
     (void)::unlinkat(from_folder, from.c_str(), 0);
+    return {};
+}
+
+Result<std::size_t> read_some(int fd, std::span<char> buffer) {
+    while (true) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return fail(os_error_text(errno));
+    }
+}
+
+Result<void> write_all(int fd, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fail(os_error_text(errno));
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::optional<std::filesystem::path> path_of(int fd) {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    if (error) return std::nullopt;
+    return path;
+}
+
+Result<void> make_owner_executable(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || ::fchmod(fd, (info.st_mode & 07777) | S_IXUSR) != 0) {
+        return fail(os_error_text(errno));
+    }
+    return {};
+}
+
+Result<bool> exists_in(int folder_fd, const std::string& name) {
+    if (::faccessat(folder_fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (errno == ENOENT) return false;
+    return fail(os_error_text(errno));
+}
+
+Result<void> remove_in(int folder_fd, const std::string& name) {
+    if (::unlinkat(folder_fd, name.c_str(), 0) != 0) return fail(os_error_text(errno));
     return {};
 }
 

@@ -67,6 +67,11 @@ tesk_windows_tests(domain DIRS domain LIBS tesk_domain)
 tesk_windows_tests(platform DIRS platform/windows platform/random LIBS tesk_platform_os
                    DEPENDS tesk-process-stand-in)
 tesk_windows_tests(ui DIRS ui LIBS tesk_ui tesk_windows_ui_harness)
+# Ed25519 on libgcrypt, SHA-256 and WinHTTP; the Wycheproof vectors through the release verifier,
+# and the release client: the HTTPS tests talk to the Linux peer on localhost.
+tesk_windows_tests(platform DIRS platform/crypto platform/http LIBS tesk_platform_os HTTPS_PEER)
+tesk_windows_tests(infrastructure DIRS infrastructure/release_verifier infrastructure/release_client/windows
+                   EXCLUDE "/release_verifier_test\\.cpp$" LIBS tesk_infrastructure HTTPS_PEER)
 # The session and usage stores' own tests make Linux's special files (sockets, links, modes);
 # their Windows side is in tests/infrastructure/windows.
 tesk_windows_tests(infrastructure DIRS infrastructure/session_store infrastructure/usage_store

@@ -65,6 +65,11 @@ tesk_windows_tests(ui DIRS ui support/ui EXCLUDE "/support/ui/offscreen_view\\.c
 # text and the WGL pixel test (the SDL, EGL and FreeType tests beside them stay on Linux; the
 # reference scene is shared).
 tesk_windows_tests(platform DIRS platform/ui_backend EXCLUDE "/ui_backend/[^/]*_test\\.cpp$" LIBS tesk_platform_ui)
+# Ed25519 on libgcrypt, SHA-256 and WinHTTP; the Wycheproof vectors through the release verifier,
+# and the release client: the HTTPS tests talk to the Linux peer on localhost.
+tesk_windows_tests(platform DIRS platform/crypto platform/http LIBS tesk_platform_os HTTPS_PEER)
+tesk_windows_tests(infrastructure DIRS infrastructure/release_verifier infrastructure/release_client/windows
+                   EXCLUDE "/release_verifier_test\\.cpp$" LIBS tesk_infrastructure HTTPS_PEER)
 # The session and usage stores' own tests make Linux's special files (sockets, links, modes);
 # their Windows side is in tests/infrastructure/windows.
 tesk_windows_tests(infrastructure DIRS infrastructure/session_store infrastructure/usage_store

@@ -29,8 +29,8 @@ namespace {
     throw std::runtime_error(fmt::format("test HTTPS server: {} failed", what));
 }
 
-EVP_PKEY* new_key() {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+EVP_PKEY* new_key(bool rsa) {
+    EVP_PKEY* key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
     if (!key) openssl_failed("key generation");
     return key;
 }
@@ -122,10 +122,10 @@ std::string HttpsRequestRecord::header(std::string_view name) const {
     return {};
 }
 
-HttpsTestServer::HttpsTestServer(const std::string& ca_name) : m_impl(std::make_shared<Impl>()) {
-    EVP_PKEY* ca_key = new_key();
-    X509* ca = new_certificate(ca_key, ca_name.c_str(), nullptr, nullptr, 1, true);
-    EVP_PKEY* server_key = new_key();
+HttpsTestServer::HttpsTestServer(const HttpsServerOptions& options) : m_impl(std::make_shared<Impl>()) {
+    EVP_PKEY* ca_key = new_key(options.rsa_keys);
+    X509* ca = new_certificate(ca_key, options.ca_name.c_str(), nullptr, nullptr, 1, true);
+    EVP_PKEY* server_key = new_key(options.rsa_keys);
     X509* server = new_certificate(server_key, "127.0.0.1", ca, ca_key, 2, false);
 
     m_ca_file = m_dir.path() / "ca.pem";

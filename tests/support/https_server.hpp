@@ -44,10 +44,16 @@ public:
 
 using HttpsRoute = std::function<void(const HttpsRequestRecord&, HttpsConnection&)>;
 
+struct HttpsServerOptions {
+    // Servers whose CAs a client trusts side by side need CA names of their own.
+    std::string ca_name = "Tesk Test CA";
+    // RSA keys in place of P-256 ones: Wine's TLS fails the handshake with some P-256 certificates.
+    bool rsa_keys = false;
+};
+
 class HttpsTestServer {
 public:
-    // The CA's common name; servers whose CAs a client trusts side by side need names of their own.
-    explicit HttpsTestServer(const std::string& ca_name = "Tesk Test CA");
+    explicit HttpsTestServer(const HttpsServerOptions& options = {});
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::unique_ptr<HttpsTestServer>> servers;
     const auto add = [&](const std::string& name, bool with_metadata) -> HttpsTestServer& {
         auto& server = servers[name];
-        server = std::make_unique<HttpsTestServer>("Tesk Test CA " + name);
+        server = std::make_unique<HttpsTestServer>(
+            tesk::testing::HttpsServerOptions{.ca_name = "Tesk Test CA " + name, .rsa_keys = true});
         if (with_metadata) server->serve(kMetadataPath, metadata, "application/json");
         echo_route(*server);
         return *server;

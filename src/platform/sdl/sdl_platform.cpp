@@ -92,10 +92,7 @@ const char* SdlPlatform::video_driver() const {
 }
 
 void SdlPlatform::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(m_posted_mutex);
-        m_posted.push_back(std::move(task));
-    }
+    m_posted.add(std::move(task));
     wake();
 }
 
@@ -141,18 +138,9 @@ void SdlPlatform::pump(int timeout_ms) {
         while (!m_quit && SDL_PollEvent(&event) == 1) dispatch(event);
     }
     for (auto* window : m_windows) window->follow_drag();
-    run_posted();
+    m_posted.run();
     if (m_handler) m_handler->run_pending();
     run_frames();
-}
-
-void SdlPlatform::run_posted() {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(m_posted_mutex);
-        tasks.swap(m_posted);
-    }
-    for (auto& task : tasks) task();
 }
 
 void SdlPlatform::run_frames() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "domain/result.hpp"
+#include "platform/desktop/posted_tasks.hpp"
 #include "platform/gl/draw_list.hpp"
 #include "platform/gl/renderer.hpp"
 #include "platform/text/font_text_system.hpp"
@@ -59,7 +60,6 @@ public:
 private:
     SdlPlatform();
     void dispatch(const SDL_Event& event);
-    void run_posted();
     void run_frames();
     SdlWindow* window_by_id(unsigned id) const;
 
@@ -76,8 +76,7 @@ private:
     std::unique_ptr<ui::PathPrompts> m_prompts;
     ui::SystemClock m_clock;
     ui::PlatformLoopHandler* m_handler = nullptr;
-    std::mutex m_posted_mutex;
-    std::vector<std::function<void()>> m_posted;
+    PostedTasks m_posted;
 };
 
 }  // namespace tesk::platform::sdl

@@ -159,10 +159,7 @@ void Win32Platform::request_close_of_oldest() {
 }
 
 void Win32Platform::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(m_posted_mutex);
-        m_posted.push_back(std::move(task));
-    }
+    m_posted.add(std::move(task));
     wake();
 }
 
@@ -212,19 +209,10 @@ void Win32Platform::service() {
     // A frame may open a dialog whose own loop calls back here; that nested call does nothing.
     if (m_servicing) return;
     m_servicing = true;
-    run_posted();
+    m_posted.run();
     if (m_handler) m_handler->run_pending();
     run_frames();
     m_servicing = false;
-}
-
-void Win32Platform::run_posted() {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(m_posted_mutex);
-        tasks.swap(m_posted);
-    }
-    for (auto& task : tasks) task();
 }
 
 void Win32Platform::run_frames() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "domain/result.hpp"
+#include "platform/desktop/posted_tasks.hpp"
 #include "platform/gl/draw_list.hpp"
 #include "platform/gl/renderer.hpp"
 #include "platform/text/windows/dwrite_text_system.hpp"
@@ -62,7 +63,6 @@ public:
 
 private:
     Win32Platform() = default;
-    void run_posted();
     void run_frames();
     void request_close_of_oldest();
     static LRESULT CALLBACK message_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -82,8 +82,7 @@ private:
     std::unique_ptr<ui::PathPrompts> m_prompts;
     ui::SystemClock m_clock;
     ui::PlatformLoopHandler* m_handler = nullptr;
-    std::mutex m_posted_mutex;
-    std::vector<std::function<void()>> m_posted;
+    PostedTasks m_posted;
 };
 
 // The scale of a DPI value: 1 at 96.

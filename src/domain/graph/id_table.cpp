@@ -36,27 +36,9 @@ std::uint64_t hash_id(std::string_view id) {
     return mix(h);
 }
 
-IdList::IdList(std::span<const Commit> commits, std::vector<std::uint64_t>& hashes,
-               std::vector<std::uint64_t>& prefixes) {
-    std::size_t total = 0;
-    for (const Commit& commit : commits) total += commit.id.size();
-    m_bytes.reserve(total);
-    m_starts.reserve(commits.size() + 1);
-    m_starts.push_back(0);
-    for (std::size_t row = 0; row < commits.size(); ++row) {
-        // Fetched ahead: the texts are spread over the heap and each is otherwise a cache miss.
-        if (row + 16 < commits.size()) __builtin_prefetch(commits[row + 16].id.data());
-        const std::string& id = commits[row].id;
-        hashes[row] = hash_id(id);
-        prefixes[row] = id_prefix(id);
-        m_bytes += id;
-        m_starts.push_back(m_bytes.size());
-    }
-}
-
-RowIndex::RowIndex(const IdList& ids) : m_ids(&ids) {
+RowIndex::RowIndex(std::span<const Commit> commits) : m_commits(commits) {
     // At most half full, so that probe runs stay short.
-    m_slots.assign(std::bit_ceil(std::max<std::size_t>(ids.size() * 2, 16)), 0);
+    m_slots.assign(std::bit_ceil(std::max<std::size_t>(commits.size() * 2, 16)), 0);
     m_mask = m_slots.size() - 1;
 }
 
@@ -66,13 +48,13 @@ std::size_t RowIndex::probe(std::string_view id, std::uint64_t hash) const {
     for (;;) {
         const std::uint64_t slot = m_slots[at];
         if (slot == 0) return at;
-        if ((slot & ~kRowMask) == tag && same_id((*m_ids)[(slot & kRowMask) - 1], id)) return at;
+        if ((slot & ~kRowMask) == tag && same_id(m_commits[(slot & kRowMask) - 1].id, id)) return at;
         at = (at + 1) & m_mask;
     }
 }
 
 std::uint32_t RowIndex::insert(std::uint32_t row, std::uint64_t hash) {
-    const std::string_view id = (*m_ids)[row];
+    const std::string_view id = m_commits[row].id;
     const std::size_t at = probe(id, hash);
     if (m_slots[at] != 0) return static_cast<std::uint32_t>((m_slots[at] & kRowMask) - 1);
     m_slots[at] = (hash & ~kRowMask) | (std::uint64_t{row} + 1);

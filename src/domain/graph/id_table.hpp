@@ -1,7 +1,7 @@
 #pragma once
 // Hash tables of commit ids for the graph assembly, which looks up every id and many parents once
-// per build over up to millions of commits: flat arrays instead of a node per entry. The viewed
-// texts must outlive the tables.
+// per build over up to millions of commits: flat arrays instead of a node per entry. The commits
+// and viewed texts must outlive the tables.
 
 #include <cstdint>
 #include <span>
@@ -41,29 +41,10 @@ inline bool same_id(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The ids of a list of commits, copied back to back: the lookups compare against these, which are
-// read in row order, instead of against each commit's own text wherever it was allocated.
-class IdList {
-public:
-    // Copies the ids; `hashes` and `prefixes` receive each id's hash_id and first eight bytes,
-    // taken while the id is being read anyway.
-    IdList(std::span<const Commit> commits, std::vector<std::uint64_t>& hashes, std::vector<std::uint64_t>& prefixes);
-
-    [[nodiscard]] std::string_view operator[](std::size_t row) const {
-        return std::string_view(m_bytes).substr(m_starts[row], m_starts[row + 1] - m_starts[row]);
-    }
-    [[nodiscard]] std::size_t size() const { return m_starts.size() - 1; }
-    void prefetch(std::size_t row) const { __builtin_prefetch(m_bytes.data() + m_starts[row]); }
-
-private:
-    std::string m_bytes;
-    std::vector<std::size_t> m_starts;
-};
-
 // Row numbers of a list of commits, keyed by their ids; 8 bytes a slot.
 class RowIndex {
 public:
-    explicit RowIndex(const IdList& ids);
+    explicit RowIndex(std::span<const Commit> commits);
 
     // Adds the commit at `row`, whose id hashes to `hash`; returns the row already holding its id,
     // or `row`.
@@ -75,7 +56,7 @@ public:
 private:
     [[nodiscard]] std::size_t probe(std::string_view id, std::uint64_t hash) const;
 
-    const IdList* m_ids;
+    std::span<const Commit> m_commits;
     std::vector<std::uint64_t> m_slots;  // hash bits above, row + 1 below; 0 when empty
     std::size_t m_mask = 0;
 };

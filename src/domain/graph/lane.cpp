@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -12,7 +13,6 @@ namespace tesk::domain {
 
 namespace {
 
-using graph_detail::IdList;
 using graph_detail::IdNumbers;
 using graph_detail::kAbsent;
 using graph_detail::RowIndex;
@@ -45,42 +45,110 @@ GraphSegment segment(SegmentAnchor from, std::uint64_t from_lane, SegmentAnchor 
 // order puts most parents within a few rows, and a scan of nearby ids is cheaper than a random
 // probe into an index of a million commits.
 constexpr std::size_t kParentWindow = 128;
+// How many rows ahead of the one being indexed its id is hashed and its table slot fetched: over a
+// long list each is otherwise a cache miss.
+constexpr std::size_t kAhead = 16;
 
+// The commits' ids in a table, and where each commit's parents are: the row of a parent found
+// below its child, or kAbsent for one that is not (outside the list, or above its child: the lane
+// pass tells which, in row order, so that the first failure is the one a row by row check meets).
+// The lane pass reads these compact arrays instead of each commit's parent texts.
 struct CommitIndex {
-    CommitIndex(std::span<const Commit> commits, std::vector<std::uint64_t>& hashes)
-        : prefixes(commits.size()), ids(commits, hashes, prefixes), rows(ids) {}
+    explicit CommitIndex(std::span<const Commit> list)
+        : commits(list), prefixes(list.size()), hashes(list.size()), first_parent(list.size()), rows(list) {}
     CommitIndex(const CommitIndex&) = delete;
     CommitIndex& operator=(const CommitIndex&) = delete;
 
+    std::span<const Commit> commits;
     std::vector<std::uint64_t> prefixes;  // the first bytes of every id, for the nearby scan
-    IdList ids;
+    std::vector<std::uint64_t> hashes;    // hash_id of every id
+    // Filled from the last commit upwards: the entries of commit r start at first_parent[r] and end
+    // where those of commit r - 1 start.
+    std::vector<std::uint32_t> first_parent;
+    std::vector<std::uint32_t> parent_rows;
     RowIndex rows;
 
-    // The row of `id`, or kAbsent; the rows just after `row` are scanned first.
+    void take_id(std::size_t row) {
+        const std::string& id = commits[row].id;
+        hashes[row] = graph_detail::hash_id(id);
+        prefixes[row] = graph_detail::id_prefix(id);
+    }
+
+    // The parents of `row`, as parent_rows entries.
+    [[nodiscard]] std::span<const std::uint32_t> parents_of(std::size_t row) const {
+        const std::size_t end = row == 0 ? parent_rows.size() : first_parent[row - 1];
+        return std::span<const std::uint32_t>(parent_rows).subspan(first_parent[row], end - first_parent[row]);
+    }
+
+    // The row of `id` if it is below `row`, or kAbsent; the rows just after `row` are scanned
+    // first, then the table (which may hold only the rows below).
     [[nodiscard]] std::uint32_t find_below(std::size_t row, std::string_view id) const {
         const std::uint64_t prefix = graph_detail::id_prefix(id);
         const std::size_t end = std::min(prefixes.size(), row + 1 + kParentWindow);
         for (std::size_t j = row + 1; j < end; ++j) {
-            if (prefixes[j] == prefix && graph_detail::same_id(ids[j], id)) return static_cast<std::uint32_t>(j);
+            if (prefixes[j] == prefix && graph_detail::same_id(commits[j].id, id)) return static_cast<std::uint32_t>(j);
         }
-        return rows.find(id);
+        const std::uint32_t found = rows.find(id);
+        return found != kAbsent && found > row ? found : kAbsent;
+    }
+
+    void add_parents(std::size_t row) {
+        first_parent[row] = static_cast<std::uint32_t>(parent_rows.size());
+        for (const std::string& parent : commits[row].parents) parent_rows.push_back(find_below(row, parent));
+    }
+
+    // The read-ahead of a pass from the last row upwards, at `row`: the commit records, their id
+    // texts and parent lists, then the parent texts.
+    void prefetch_upwards(std::size_t row) const {
+        if (row >= 4 * kAhead) {
+            const char* record = reinterpret_cast<const char*>(&commits[row - 4 * kAhead]);
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + sizeof(Commit) - 1);
+        }
+        if (row >= 3 * kAhead) {
+            const Commit& commit = commits[row - 3 * kAhead];
+            __builtin_prefetch(commit.id.data());
+            __builtin_prefetch(commit.parents.data());
+        }
+        if (row >= 2 * kAhead) {
+            for (const std::string& parent : commits[row - 2 * kAhead].parents) {
+                __builtin_prefetch(parent.data());
+                __builtin_prefetch(parent.data() + parent.size() - 1);
+            }
+        }
     }
 };
 
-// Step 1 of the order checks: every id once. The parent order check runs row by row in the lane
-// pass, which visits rows and parents in the same order, so the first failure is the same one.
-Result<std::unique_ptr<CommitIndex>> index_commits(std::span<const Commit> commits) {
-    // Table slots are fetched ahead of their insert: over a long list each is a cache miss.
-    constexpr std::size_t kAhead = 16;
-    const std::size_t n = commits.size();
-    std::vector<std::uint64_t> hashes(n);
-    auto index = std::make_unique<CommitIndex>(commits, hashes);
-    for (std::size_t row = 0; row < n; ++row) {
-        if (row + kAhead < n) index->rows.prefetch(hashes[row + kAhead]);
+// The first id that repeats an earlier one, in row order, as its failure.
+std::string duplicate_failure(std::span<const Commit> commits) {
+    RowIndex seen(commits);
+    for (std::size_t row = 0; row < commits.size(); ++row) {
         const auto value = static_cast<std::uint32_t>(row);
-        if (index->rows.insert(value, hashes[row]) != value) {
-            return fail("Duplicate commit " + commits[row].id + " in graph");
+        if (seen.insert(value, graph_detail::hash_id(commits[row].id)) != value) {
+            return "Duplicate commit " + commits[row].id + " in graph";
         }
+    }
+    return "Duplicate commit in graph";
+}
+
+// Step 1 of the order checks (every id once) and the parent lookups, in one pass from the last
+// commit upwards that reads each commit record once: when a commit's parents are looked up, the
+// table holds exactly the rows below it, and the nearby rows were just read. The parent order check
+// runs row by row in the lane pass, which visits rows and parents in the same order as the checks.
+Result<std::unique_ptr<CommitIndex>> index_commits(std::span<const Commit> commits) {
+    const std::size_t n = commits.size();
+    auto index = std::make_unique<CommitIndex>(commits);
+    index->parent_rows.reserve(n + n / 4);
+    for (std::size_t row = n; row-- > n - std::min(n, kAhead);) index->take_id(row);
+    for (std::size_t row = n; row-- > 0;) {
+        index->prefetch_upwards(row);
+        if (row >= kAhead) {
+            index->take_id(row - kAhead);
+            index->rows.prefetch(index->hashes[row - kAhead]);
+        }
+        index->add_parents(row);
+        const auto value = static_cast<std::uint32_t>(row);
+        if (index->rows.insert(value, index->hashes[row]) != value) return fail(duplicate_failure(commits));
     }
     return index;
 }
@@ -227,7 +295,7 @@ struct LanePass {
 
     // Steps 1 to 7 for the commit whose key is `r`, with its parents' keys (kSkipped for a repeated
     // parent or one the text filter hides).
-    GraphRow row(std::uint64_t r, const std::vector<std::uint64_t>& parent_keys) {
+    GraphRow row(std::uint64_t r, std::span<const std::uint64_t> parent_keys) {
         // 1. Node lane and colour.
         std::size_t w = lanes.find(r);
         std::uint64_t c = 0;
@@ -312,17 +380,6 @@ void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next
     for (; next < end; ++next) row.decorations.push_back(std::move(pending[next].decoration));
 }
 
-// The read-ahead of the lane pass: the commit records, then their parent lists, then the parent
-// texts.
-void prefetch_rows(std::span<const Commit> commits, std::size_t r, const CommitIndex& index) {
-    if (r + 16 < commits.size()) __builtin_prefetch(&commits[r + 16]);
-    if (r + kParentWindow < commits.size()) index.ids.prefetch(r + kParentWindow);
-    if (r + 8 < commits.size()) __builtin_prefetch(commits[r + 8].parents.data());
-    if (r + 4 < commits.size()) {
-        for (const std::string& parent : commits[r + 4].parents) __builtin_prefetch(parent.data());
-    }
-}
-
 // The lanes still open below the last row, by the id each waits for, so that a later build can go
 // on where this one stopped.
 template <class IdOfKey>
@@ -335,6 +392,32 @@ void set_lanes(GraphTail& tail, const LanePass& pass, std::uint64_t rows, const 
         tail.waiting.push_back(pass.lanes.is_free(i) ? std::string() : id_of_key(pass.lanes.key(i)));
         tail.colors.push_back(pass.lanes.color(i));
     }
+}
+
+constexpr std::uint64_t kMisplaced = UINT64_MAX - 2;
+
+// Resolves the parents of row `r` into `keys`: a parent below it by its row after `base`, one not
+// below it by `key_outside(parent)` (kMisplaced when the parent is above the commit, kSkipped when
+// it is hidden), a repeated parent as kSkipped. On a misplaced parent the failure is returned.
+template <class KeyOutside>
+std::optional<std::string> parent_keys(const CommitIndex& index, std::size_t r, std::uint64_t base,
+                                       const KeyOutside& key_outside, std::vector<std::uint64_t>& keys) {
+    keys.clear();
+    const std::span<const std::uint32_t> found = index.parents_of(r);
+    for (std::size_t j = 0; j < found.size(); ++j) {
+        std::uint64_t key = 0;
+        if (found[j] != kAbsent) {
+            key = base + found[j];
+        } else {
+            // Rare: only parents outside the list, or a misplaced one, are read again.
+            const Commit& commit = index.commits[r];
+            key = key_outside(std::string_view(commit.parents[j]));
+            if (key == kMisplaced) return "Parent " + commit.parents[j] + " is not after commit " + commit.id + " in graph";
+        }
+        if (key != kSkipped && std::find(keys.begin(), keys.end(), key) != keys.end()) key = kSkipped;
+        keys.push_back(key);
+    }
+    return std::nullopt;
 }
 
 Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnapshot& snapshot, bool text_filter_active,
@@ -350,34 +433,18 @@ Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnaps
     // parent find the same lane.
     IdNumbers outside;
     const std::uint64_t row_count = commits.size();
+    auto key_outside = [&](std::string_view parent) -> std::uint64_t {
+        if (index.rows.find(parent) != kAbsent) return kMisplaced;
+        return text_filter_active ? kSkipped : row_count + outside.number(parent);
+    };
 
     CommitGraph graph;
     graph.rows.reserve(commits.size());
     LanePass pass;
-    std::vector<std::uint64_t> parent_keys;
-
+    std::vector<std::uint64_t> keys;
     for (std::size_t r = 0; r < commits.size(); ++r) {
-        const Commit& commit = commits[r];
-        prefetch_rows(commits, r, index);
-
-        // Resolve the parents: order check, repeated parents, and (filtered) parents outside.
-        parent_keys.clear();
-        for (const std::string& parent : commit.parents) {
-            std::uint64_t key = index.find_below(r, parent);
-            if (key != kAbsent) {
-                if (key <= r) return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
-            } else if (text_filter_active) {
-                key = kSkipped;
-            } else {
-                key = row_count + outside.number(parent);
-            }
-            if (key != kSkipped && std::find(parent_keys.begin(), parent_keys.end(), key) != parent_keys.end()) {
-                key = kSkipped;
-            }
-            parent_keys.push_back(key);
-        }
-
-        GraphRow row = pass.row(r, parent_keys);
+        if (auto failure = parent_keys(index, r, 0, key_outside, keys)) return fail(std::move(*failure));
+        GraphRow row = pass.row(r, keys);
         // 8.
         take_decorations(pending, next_decoration, r, row);
         graph.rows.push_back(std::move(row));
@@ -389,7 +456,7 @@ Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnaps
             return key < row_count ? commits[key].id : std::string(outside.id(static_cast<std::uint32_t>(key - row_count)));
         });
         tail->text_filter_active = text_filter_active;
-        for (const Commit& commit : commits) add_id_hash(*tail, graph_detail::hash_id(commit.id));
+        for (const std::uint64_t hash : index.hashes) add_id_hash(*tail, hash);
     }
     return graph;
 }
@@ -428,13 +495,19 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
     // The order checks over the whole list, in its row order: the loaded rows passed them once, so
     // only the page's ids can repeat an earlier one, and only the page's parents can point upwards.
     auto above = [&](std::string_view id) { return may_hold_id(tail, graph_detail::hash_id(id)) && holds_id(loaded, id); };
-    std::vector<std::uint64_t> hashes(page.size());
-    CommitIndex index(page, hashes);
+    CommitIndex index(page);
     for (std::size_t row = 0; row < page.size(); ++row) {
+        index.take_id(row);
         const auto value = static_cast<std::uint32_t>(row);
-        if (above(page[row].id) || index.rows.insert(value, hashes[row]) != value) {
+        if (above(page[row].id) || index.rows.insert(value, index.hashes[row]) != value) {
             return fail("Duplicate commit " + page[row].id + " in graph");
         }
+    }
+    // The parents, looked up from the last commit upwards as a build does.
+    index.parent_rows.reserve(page.size() + page.size() / 4);
+    for (std::size_t row = page.size(); row-- > 0;) {
+        index.prefetch_upwards(row);
+        index.add_parents(row);
     }
     const std::uint64_t base = loaded.size();
     const std::uint64_t row_count = base + page.size();
@@ -449,6 +522,10 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
         const std::uint32_t row = index.rows.find(id);
         return row != kAbsent ? base + row : row_count + outside.number(id);
     };
+    auto key_outside = [&](std::string_view parent) -> std::uint64_t {
+        if (index.rows.find(parent) != kAbsent || above(parent)) return kMisplaced;
+        return row_count + outside.number(parent);
+    };
     LanePass pass;
     pass.next_color = tail.next_color;
     pass.lane_count = loaded_lane_count;
@@ -458,26 +535,10 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
     pass.lanes.trim();
 
     extension.rows.reserve(page.size());
-    std::vector<std::uint64_t> parent_keys;
+    std::vector<std::uint64_t> keys;
     for (std::size_t r = 0; r < page.size(); ++r) {
-        const Commit& commit = page[r];
-        prefetch_rows(page, r, index);
-        parent_keys.clear();
-        for (const std::string& parent : commit.parents) {
-            const std::uint32_t found = index.find_below(r, parent);
-            std::uint64_t key = 0;
-            if (found != kAbsent) {
-                if (found <= r) return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
-                key = base + found;
-            } else if (above(parent)) {
-                return fail("Parent " + parent + " is not after commit " + commit.id + " in graph");
-            } else {
-                key = row_count + outside.number(parent);
-            }
-            if (std::find(parent_keys.begin(), parent_keys.end(), key) != parent_keys.end()) key = kSkipped;
-            parent_keys.push_back(key);
-        }
-        GraphRow row = pass.row(base + r, parent_keys);
+        if (auto failure = parent_keys(index, r, base, key_outside, keys)) return fail(std::move(*failure));
+        GraphRow row = pass.row(base + r, keys);
         take_decorations(pending, next_decoration, r, row);
         extension.rows.push_back(std::move(row));
     }
@@ -486,7 +547,7 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
     set_lanes(tail, pass, row_count, [&](std::uint64_t key) {
         return key < row_count ? page[key - base].id : std::string(outside.id(static_cast<std::uint32_t>(key - row_count)));
     });
-    for (std::size_t row = 0; row < page.size(); ++row) add_id_hash(tail, hashes[row]);
+    for (const std::uint64_t hash : index.hashes) add_id_hash(tail, hash);
     return extension;
 }
 

@@ -92,26 +92,42 @@ Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listi
 Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) {
     RepositorySnapshot snapshot;
 
-    // 1. The root; every later run uses it.
-    auto root_text = run_git_path_text(directory, {"rev-parse", "--show-toplevel"});
+    // Every git run of steps 1 to 6 and of the remotes reads the same from any folder of the work
+    // tree, so all of them start at once, from `directory`; only the conflict listing names its
+    // paths from the folder it runs in, so it runs again from the root when `directory` is
+    // another folder. Their results are taken in the order of the steps, so the first failing step
+    // gives the error.
+    ConcurrentRun root_run([directory] { return run_git_path_text(directory, {"rev-parse", "--show-toplevel"}); });
+    ConcurrentRun branch(
+        [directory] { return run_git_optional(directory, {"symbolic-ref", "--quiet", "HEAD"}); });
+    ConcurrentRun head(
+        [directory] { return run_git_optional(directory, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
+    ConcurrentRun listing([directory] {
+        return run_git(directory, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)});
+    });
+    ConcurrentRun conflicts([directory] { return read_conflicted_paths(directory); });
+    ConcurrentRun kind([directory] { return read_operation_state(directory); });
+    ConcurrentRun remote_names([directory] { return read_remote_names(directory); });
+
+    // 1. The root.
+    auto root_text = root_run.get();
     if (!root_text) return fail(std::move(root_text.error()));
     snapshot.root = std::move(*root_text);
     const std::filesystem::path root = snapshot.root;
-
-    // Steps 2 to 6 and the remotes read different things, so their git runs start at once; their
-    // results are taken in the order of the steps, so the first failing step gives the error.
-    ConcurrentRun branch([root] { return run_git_optional(root, {"symbolic-ref", "--quiet", "HEAD"}); });
-    ConcurrentRun head([root] { return run_git_optional(root, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
-    ConcurrentRun listing(
-        [root] { return run_git(root, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)}); });
-    ConcurrentRun conflicts([root] { return read_conflicted_paths(root); });
-    ConcurrentRun kind([root] { return read_operation_state(root); });
-    ConcurrentRun remotes([root] { return read_remotes(root); });
 
     // 2. The current branch; no value means a detached HEAD.
     auto branch_name = branch.get();
     if (!branch_name) return fail(std::move(branch_name.error()));
     if (*branch_name) snapshot.branch = branch_short_name(**branch_name);
+
+    // The remotes' URLs and, when there are remotes, the current branch's upstream settings are
+    // read while the steps below are taken.
+    const std::vector<std::string> names = remote_names.get();
+    RemoteReads remote_reads(root, names);
+    std::optional<ConcurrentRun<UpstreamConfig>> upstream_config;
+    if (!names.empty() && snapshot.branch) {
+        upstream_config.emplace([root, branch = *snapshot.branch] { return read_upstream_config(root, branch); });
+    }
 
     // 3. The HEAD commit; no value means an unborn branch.
     auto head_id = head.get();
@@ -122,8 +138,11 @@ Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& 
     auto references = listing.get();
     if (!references) return fail(std::move(references.error()));
 
-    // 5. Conflicted paths.
+    // 5. Conflicted paths, as the root names them.
     auto conflicted = conflicts.get();
+    if (std::error_code error; !std::filesystem::equivalent(directory, root, error)) {
+        conflicted = read_conflicted_paths(root);
+    }
     if (!conflicted) return fail(std::move(conflicted.error()));
 
     // 6. The operation in progress; conflicts without one are a conflicted index.
@@ -139,10 +158,10 @@ Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& 
     if (auto added = add_references(snapshot, *references); !added) return fail(std::move(added.error()));
 
     // 8. Remotes and upstream; problems there leave them empty and never fail the read.
-    RemoteList found = remotes.get();
+    RemoteList found = remote_reads.get();
     snapshot.remote_names = std::move(found.names);
     snapshot.remotes = std::move(found.remotes);
-    snapshot.upstream = read_upstream(snapshot);
+    if (upstream_config) snapshot.upstream = read_upstream(snapshot, upstream_config->get());
     return snapshot;
 }
 

@@ -4,6 +4,7 @@
 
 #include "domain/history/history_filter_validation.hpp"
 #include "domain/repository/snapshot_compare.hpp"
+#include "infrastructure/git_cli/concurrent_run.hpp"
 
 namespace tesk::infrastructure::history_service {
 
@@ -55,12 +56,15 @@ Result<NextPageResult> load_next_page(const git_cli::RepositoryReader& reader, c
     if (auto valid = domain::validate_history_filter(filter); !valid) return fail(std::move(valid.error()));
 
     // The page continues the shown history only if the repository is the same before and after
-    // it is read; a change in between (another process, or an operation of ours) drops it.
-    auto before = reader.read_repository(shown.root);
+    // it is read; a change in between (another process, or an operation of ours) drops it. Both
+    // reads only look, so the page is read while the snapshot before it is; it is used only
+    // after that snapshot proved equal, and the results are taken in the order of the steps, so
+    // a failed or changed snapshot still decides before the page does.
+    git_cli::ConcurrentRun before_run([&reader, &shown] { return reader.read_repository(shown.root); });
+    auto page = reader.read_history_page(shown, skip, kNextPageSize, filter);
+    auto before = before_run.get();
     if (!before) return fail(std::move(before.error()));
     if (!domain::snapshot_equals(*before, shown)) return NextPageResult{Changed{}};
-
-    auto page = reader.read_history_page(shown, skip, kNextPageSize, filter);
     if (!page) return fail(std::move(page.error()));
 
     auto after = reader.read_repository(shown.root);

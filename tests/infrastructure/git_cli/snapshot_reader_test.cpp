@@ -297,6 +297,25 @@ TEST(ReadConflictedPaths, AllThreeStagesGiveOnePath) {
     EXPECT_EQ(*paths, (Strings{"a.txt", "b.txt"}));
 }
 
+// Read from a folder inside the work tree, the snapshot is the root's: conflicts outside that
+// folder count too, and every path is named from the root.
+TEST(ReadRepository, ConflictsFromASubdirectoryAreTheRootsConflicts) {
+    GitRepo repo;
+    repo.commit("base", {{"top.txt", "base\n"}, {"sub/dir/f.txt", "base\n"}});
+    repo.git({"switch", "-q", "-c", "side"});
+    repo.commit("side", {{"top.txt", "side\n"}, {"sub/dir/f.txt", "side\n"}});
+    repo.git({"switch", "-q", "main"});
+    repo.commit("main", {{"top.txt", "main\n"}, {"sub/dir/f.txt", "main\n"}});
+    expect_stop(repo, {"merge", "side"});
+
+    const auto from_root = read_ok(repo.root());
+    const auto from_folder = read_ok(repo.root() / "sub" / "dir");
+    ASSERT_TRUE(from_folder.operation);
+    EXPECT_EQ(from_folder.operation->kind, "merge");
+    EXPECT_EQ(from_folder.operation->conflicted_paths, (Strings{"sub/dir/f.txt", "top.txt"}));
+    EXPECT_TRUE(domain::snapshot_equals(from_folder, from_root));
+}
+
 TEST(ReadConflictedPaths, NotARepository) {
     testing::TempDir empty("plain");
     auto paths = read_conflicted_paths(empty.path());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,25 +20,34 @@ using F = tesk::testing::FilterBuilder;
 using tesk::testing::GitRepo;
 
 // Passes every read to Git and records which reads were made; `after_page` runs right after a
-// page is read, to change the repository at the worst moment.
+// page is read, to change the repository at the worst moment. Reads may come from two threads.
 class RecordingReader final : public git_cli::RepositoryReader {
 public:
     mutable std::vector<std::string> calls;
     std::function<void()> after_page;
 
+    // The calls so far, sorted: the next-page read makes its first snapshot read and its page read
+    // at once, so their order varies.
+    [[nodiscard]] std::vector<std::string> sorted_calls() const {
+        const std::lock_guard lock(m_mutex);
+        std::vector<std::string> sorted = calls;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
     Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const override {
-        calls.push_back("read_repository");
+        record("read_repository");
         return m_git.read_repository(directory);
     }
     Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot& snapshot,
                                                 std::uint64_t limit) const override {
-        calls.push_back("read_first_page");
+        record("read_first_page");
         return m_git.read_first_page(snapshot, limit);
     }
     Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
                                                   std::uint64_t limit,
                                                   const domain::HistoryFilter& filter) const override {
-        calls.push_back("read_history_page");
+        record("read_history_page");
         auto page = m_git.read_history_page(snapshot, skip, limit, filter);
         if (after_page) after_page();
         return page;
@@ -44,7 +55,7 @@ public:
     Result<domain::HistoryPage> read_filtered_first_page(const domain::RepositorySnapshot& snapshot,
                                                          std::uint64_t limit,
                                                          const domain::HistoryFilter& filter) const override {
-        calls.push_back("read_filtered_first_page");
+        record("read_filtered_first_page");
         return m_git.read_filtered_first_page(snapshot, limit, filter);
     }
     Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
@@ -58,7 +69,13 @@ public:
     }
 
 private:
+    void record(const char* call) const {
+        const std::lock_guard lock(m_mutex);
+        calls.push_back(call);
+    }
+
     git_cli::GitCli m_git;
+    mutable std::mutex m_mutex;
 };
 
 class HistoryServiceRepo : public ::testing::Test {
@@ -131,7 +148,8 @@ TEST_F(HistoryServiceRepo, NextPageContinuesTheShownHistory) {
     EXPECT_FALSE(page.has_more);
     ASSERT_EQ(page.commits.size(), 3u);
     EXPECT_EQ(page.commits[0].id, ids[2]);
-    EXPECT_EQ(reader.calls, (std::vector<std::string>{"read_repository", "read_history_page", "read_repository"}));
+    EXPECT_EQ(reader.sorted_calls(),
+              (std::vector<std::string>{"read_history_page", "read_repository", "read_repository"}));
 
     // The paging job rebuilds the graph over both pages.
     loaded.page.commits.insert(loaded.page.commits.end(), page.commits.begin(), page.commits.end());
@@ -147,16 +165,18 @@ TEST_F(HistoryServiceRepo, BranchMovedWhileThePageIsReadGivesChanged) {
     const auto result = load_next_page(reader, loaded.snapshot, 2, {});
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_TRUE(std::holds_alternative<Changed>(*result));
-    EXPECT_EQ(reader.calls, (std::vector<std::string>{"read_repository", "read_history_page", "read_repository"}));
+    EXPECT_EQ(reader.sorted_calls(),
+              (std::vector<std::string>{"read_history_page", "read_repository", "read_repository"}));
 }
 
-TEST_F(HistoryServiceRepo, BranchMovedBeforeThePageGivesChangedWithoutReadingIt) {
+// The page read beside the first snapshot is dropped, and no second snapshot is read.
+TEST_F(HistoryServiceRepo, BranchMovedBeforeThePageGivesChangedAndDropsThePage) {
     const LoadedHistory loaded = open(2);
     repo.git({"branch", "-f", "side", ids[3]});
     const auto result = load_next_page(reader, loaded.snapshot, 2, {});
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_TRUE(std::holds_alternative<Changed>(*result));
-    EXPECT_EQ(reader.calls, std::vector<std::string>{"read_repository"});
+    EXPECT_EQ(reader.sorted_calls(), (std::vector<std::string>{"read_history_page", "read_repository"}));
 }
 
 // The last loaded commit's parent is beyond the page: a lane runs on to the bottom unless a text

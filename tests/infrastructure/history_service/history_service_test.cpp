@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,7 +183,12 @@ TEST_P(LoadNextPage, AppendsOnlyToTheHistoryItContinues) {
     reader.snapshots.assign(c.snapshots.begin(), c.snapshots.end());
     reader.page = c.page;
     const auto result = load_next_page(reader, snapshot_at("M"), 1000, c.filter);
-    EXPECT_EQ(reader.calls, c.calls);
+    // The page is read while the first snapshot is, so those two calls come in either order.
+    Calls calls = reader.calls;
+    Calls expected = c.calls;
+    std::sort(calls.begin(), calls.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(calls, expected);
     switch (c.outcome) {
         case Outcome::PageRead:
             ASSERT_TRUE(result.has_value()) << result.error();
@@ -208,13 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NextPageCase{"Unchanged", {snapshot_at("M"), snapshot_at("M")}, kPage, F().query("fix"), Outcome::PageRead, "",
                      kAllReads},
+        // The page read beside the first snapshot is dropped.
         NextPageCase{"ChangedBeforeThePage",
                      {snapshot_at("N")},
                      kPage,
                      F().query("fix"),
                      Outcome::Changed,
                      "",
-                     {"read_repository /repo"}},
+                     {"read_repository /repo", "read_history_page 1000 1000 fix"}},
         NextPageCase{"ChangedWhileThePageWasRead", {snapshot_at("M"), snapshot_at("N")}, kPage, F().query("fix"),
                      Outcome::Changed, "", kAllReads},
         // A failed second read is an error, not a change.
@@ -226,7 +233,22 @@ INSTANTIATE_TEST_SUITE_P(
                      F().query("fix"),
                      Outcome::Error,
                      "fatal: not a git repository",
-                     {"read_repository /repo"}},
+                     {"read_repository /repo", "read_history_page 1000 1000 fix"}},
+        // The snapshot's error comes before the page's.
+        NextPageCase{"FirstSnapshotAndPageFail",
+                     {fail("fatal: not a git repository")},
+                     fail("Incomplete Git log record"),
+                     F().query("fix"),
+                     Outcome::Error,
+                     "fatal: not a git repository",
+                     {"read_repository /repo", "read_history_page 1000 1000 fix"}},
+        NextPageCase{"ChangedBeforeAFailingPage",
+                     {snapshot_at("N")},
+                     fail("Incomplete Git log record"),
+                     F().query("fix"),
+                     Outcome::Changed,
+                     "",
+                     {"read_repository /repo", "read_history_page 1000 1000 fix"}},
         NextPageCase{"PageFails",
                      {snapshot_at("M")},
                      fail("Incomplete Git log record"),

@@ -1,7 +1,9 @@
 #pragma once
 // A RepositoryReader that answers from a script and records every call, for the history service.
+// Calls may come from two threads at once (the next-page read overlaps its reads).
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,10 @@ public:
     mutable std::deque<Result<domain::RepositorySnapshot>> snapshots;
     Result<domain::HistoryPage> page = domain::HistoryPage{};
     mutable std::vector<std::string> calls;
+    mutable std::mutex mutex;
 
     Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const override {
+        const std::lock_guard lock(mutex);
         calls.push_back("read_repository " + directory.string());
         if (snapshots.empty()) return fail("no snapshot scripted");
         auto answer = snapshots.front();
@@ -24,18 +28,21 @@ public:
         return answer;
     }
     Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot&, std::uint64_t limit) const override {
+        const std::lock_guard lock(mutex);
         calls.push_back("read_first_page " + std::to_string(limit));
         return page;
     }
     Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot&, std::uint64_t skip,
                                                   std::uint64_t limit,
                                                   const domain::HistoryFilter& filter) const override {
+        const std::lock_guard lock(mutex);
         calls.push_back("read_history_page " + std::to_string(skip) + " " + std::to_string(limit) + " " +
                         filter.query);
         return page;
     }
     Result<domain::HistoryPage> read_filtered_first_page(const domain::RepositorySnapshot&, std::uint64_t limit,
                                                          const domain::HistoryFilter& filter) const override {
+        const std::lock_guard lock(mutex);
         calls.push_back("read_filtered_first_page " + std::to_string(limit) + " " + filter.query);
         return page;
     }

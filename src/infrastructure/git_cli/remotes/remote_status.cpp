@@ -71,50 +71,67 @@ Result<RemoteRecord> read_remote_record(const std::filesystem::path& root, const
     return RemoteRecord{remote_fingerprint(*fetch, *push), push_count};
 }
 
-RemoteList read_remotes(const std::filesystem::path& root) {
+std::vector<std::string> read_remote_names(const std::filesystem::path& directory) {
     // 1. Without the list there are no remotes and no upstream.
-    RemoteList found;
-    auto listing = run_git(root, {"remote"});
-    if (!listing) return found;
-
-    // 2. A remote whose URLs cannot be read is left out altogether.
     std::vector<std::string> names;
+    auto listing = run_git(directory, {"remote"});
+    if (!listing) return names;
     for (const std::string_view line : text::split_lines(*listing)) names.emplace_back(line);
-    std::vector<std::unique_ptr<ConcurrentRun<Result<RemoteRecord>>>> records;
-    records.reserve(names.size());
+    return names;
+}
+
+RemoteReads::RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names) : m_names(names) {
+    m_records.reserve(names.size());
     for (const std::string& name : names) {
-        records.push_back(std::make_unique<ConcurrentRun<Result<RemoteRecord>>>(
+        m_records.push_back(std::make_unique<ConcurrentRun<Result<RemoteRecord>>>(
             [root, name] { return read_remote_record(root, name); }));
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        auto record = records[i]->get();
+}
+
+RemoteList RemoteReads::get() {
+    // 2. A remote whose URLs cannot be read is left out altogether.
+    RemoteList found;
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        auto record = m_records[i]->get();
         if (!record) continue;
-        found.names.push_back(names[i]);
-        found.remotes.push_back(domain::Remote{names[i], std::move(record->fingerprint)});
+        found.names.push_back(m_names[i]);
+        found.remotes.push_back(domain::Remote{m_names[i], std::move(record->fingerprint)});
     }
     return found;
 }
 
-std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot) {
-    if (snapshot.remote_names.empty() || !snapshot.branch || !snapshot.head) return std::nullopt;
-    const std::string& branch = *snapshot.branch;
+RemoteList read_remotes(const std::filesystem::path& root) { return RemoteReads(root, read_remote_names(root)).get(); }
 
-    // 1-2. The configured remote and merge value, read at once.
-    ConcurrentRun merge_run([root = snapshot.root, branch] {
+UpstreamConfig read_upstream_config(const std::filesystem::path& root, const std::string& branch) {
+    // 1-2. The configured remote and merge value, read at once; a failed read is no value.
+    ConcurrentRun merge_run([root, branch] {
         return run_git_optional(root, {"config", "--get-all", fmt::format("branch.{}.merge", branch)});
     });
-    auto remote = run_git_optional(snapshot.root, {"config", "--get-all", fmt::format("branch.{}.remote", branch)});
-    if (!remote || !*remote) return std::nullopt;
+    auto remote = run_git_optional(root, {"config", "--get-all", fmt::format("branch.{}.remote", branch)});
     auto merge = merge_run.get();
-    if (!merge || !*merge) return std::nullopt;
+    UpstreamConfig config;
+    if (remote) config.remote = std::move(*remote);
+    if (merge) config.merge = std::move(*merge);
+    return config;
+}
+
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot) {
+    if (snapshot.remote_names.empty() || !snapshot.branch || !snapshot.head) return std::nullopt;
+    return read_upstream(snapshot, read_upstream_config(snapshot.root, *snapshot.branch));
+}
+
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
+                                                    const UpstreamConfig& config) {
+    if (snapshot.remote_names.empty() || !snapshot.branch || !snapshot.head) return std::nullopt;
+    if (!config.remote || !config.merge) return std::nullopt;
 
     // 3. Only a branch can be an upstream.
-    const std::string& merge_value = **merge;
+    const std::string& merge_value = *config.merge;
     if (merge_value.size() <= 10 || !merge_value.starts_with(kHeads)) return std::nullopt;
     const std::string upstream_branch = merge_value.substr(kHeads.size());
 
     // 4. A key with several values prints several lines and so never names a remote.
-    const std::string& remote_name = **remote;
+    const std::string& remote_name = *config.remote;
     if (std::find(snapshot.remote_names.begin(), snapshot.remote_names.end(), remote_name) ==
         snapshot.remote_names.end()) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "domain/repository/snapshot.hpp"
 #include "domain/result.hpp"
+#include "infrastructure/git_cli/concurrent_run.hpp"
 
 namespace tesk::infrastructure::git_cli {
 
@@ -31,9 +33,31 @@ struct RemoteList {
 };
 RemoteList read_remotes(const std::filesystem::path& root);
 
+// The same in two steps: the names git lists (none when it cannot list them), then the URL reads of
+// those names, which start at construction and are collected by `get`.
+std::vector<std::string> read_remote_names(const std::filesystem::path& directory);
+class RemoteReads {
+public:
+    RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names);
+    RemoteList get();
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<std::unique_ptr<ConcurrentRun<Result<RemoteRecord>>>> m_records;
+};
+
 // The second part: the current branch's upstream with its counts, or nothing whenever any part of
 // it is missing or odd; needs root, branch, head, references and remote_names.
 std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot);
+
+// The same from the branch's settings read beforehand, so that they can be read beside the rest.
+struct UpstreamConfig {
+    std::optional<std::string> remote;  // branch.<name>.remote, when set and readable
+    std::optional<std::string> merge;   // branch.<name>.merge
+};
+UpstreamConfig read_upstream_config(const std::filesystem::path& root, const std::string& branch);
+std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
+                                                    const UpstreamConfig& config);
 
 // The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
 // is always "Cannot read Git remote configuration.".

@@ -1,6 +1,9 @@
 #include "infrastructure/git_cli/git_cli.hpp"
 
+#include <optional>
+
 #include "infrastructure/git_cli/commit_details_reader.hpp"
+#include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/history_reader.hpp"
 #include "infrastructure/git_cli/operations/git_operation.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
@@ -15,6 +18,27 @@ Result<RepositorySnapshot> GitCli::read_repository(const std::filesystem::path& 
 
 Result<HistoryPage> GitCli::read_first_page(const RepositorySnapshot& snapshot, std::uint64_t limit) const {
     return git_cli::read_first_page(snapshot, limit);
+}
+
+Result<SnapshotWithPage> GitCli::read_repository_with_first_page(const std::filesystem::path& directory,
+                                                                 std::uint64_t limit, const HistoryFilter& filter,
+                                                                 bool filtered) const {
+    // A page depends only on the root, HEAD and the references, so its log starts as soon as
+    // those are read, while the remotes and the upstream still are. They are read before the log
+    // starts, so the page is never older than the snapshot: a change in between makes the next
+    // poll find a new snapshot.
+    std::optional<ConcurrentRun<Result<HistoryPage>>> page_run;
+    auto snapshot = git_cli::read_repository(directory, [&](const RepositorySnapshot& read) {
+        page_run.emplace([read, limit, filter, filtered] {
+            return filtered ? git_cli::read_filtered_first_page(read, limit, filter) : git_cli::read_first_page(read, limit);
+        });
+    });
+    if (!snapshot) return fail(std::move(snapshot.error()));
+    auto page = page_run ? page_run->get()
+                         : (filtered ? git_cli::read_filtered_first_page(*snapshot, limit, filter)
+                                     : git_cli::read_first_page(*snapshot, limit));
+    if (!page) return fail(std::move(page.error()));
+    return SnapshotWithPage{std::move(*snapshot), std::move(*page)};
 }
 
 Result<HistoryPage> GitCli::read_history_page(const RepositorySnapshot& snapshot, std::uint64_t skip,

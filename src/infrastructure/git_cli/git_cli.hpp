@@ -13,6 +13,9 @@ public:
     Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const override;
     Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot& snapshot,
                                                 std::uint64_t limit) const override;
+    Result<SnapshotWithPage> read_repository_with_first_page(const std::filesystem::path& directory,
+                                                             std::uint64_t limit, const domain::HistoryFilter& filter,
+                                                             bool filtered) const override;
     Result<domain::HistoryPage> read_history_page(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
                                                   std::uint64_t limit,
                                                   const domain::HistoryFilter& filter) const override;

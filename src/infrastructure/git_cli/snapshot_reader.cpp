@@ -90,6 +90,12 @@ Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listi
 }  // namespace
 
 Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) {
+    return read_repository(directory, {});
+}
+
+Result<domain::RepositorySnapshot> read_repository(
+    const std::filesystem::path& directory,
+    const std::function<void(const domain::RepositorySnapshot&)>& references_read) {
     RepositorySnapshot snapshot;
 
     // Every git run of steps 1 to 6 and of the remotes reads the same from any folder of the work
@@ -156,6 +162,7 @@ Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& 
 
     // 7. References, each with the commit it resolves to.
     if (auto added = add_references(snapshot, *references); !added) return fail(std::move(added.error()));
+    if (references_read) references_read(snapshot);
 
     // 8. Remotes and upstream; problems there leave them empty and never fail the read.
     RemoteList found = remote_reads.get();

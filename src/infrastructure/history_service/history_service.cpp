@@ -17,6 +17,13 @@ bool filter_active(const HistoryFilter& filter) {
     return filter.reference.has_value() || domain::filter_text_active(filter);
 }
 
+// The loaded history of a first page read for `snapshot`, with its graph.
+Result<LoadedHistory> with_graph(RepositorySnapshot snapshot, domain::HistoryPage page, const HistoryFilter& filter) {
+    auto graph = domain::build_commit_graph(page.commits, snapshot, domain::filter_text_active(filter));
+    if (!graph) return fail(std::move(graph.error()));
+    return LoadedHistory{std::move(snapshot), std::move(page), std::move(*graph)};
+}
+
 // The first page for `snapshot` and its graph; the filtered page reader validates the filter itself.
 Result<LoadedHistory> load_first_page(const git_cli::RepositoryReader& reader, RepositorySnapshot snapshot,
                                       std::uint64_t limit, const HistoryFilter& filter) {
@@ -24,9 +31,7 @@ Result<LoadedHistory> load_first_page(const git_cli::RepositoryReader& reader, R
     auto page = active ? reader.read_filtered_first_page(snapshot, limit, filter)
                        : reader.read_first_page(snapshot, limit);
     if (!page) return fail(std::move(page.error()));
-    auto graph = domain::build_commit_graph(page->commits, snapshot, domain::filter_text_active(filter));
-    if (!graph) return fail(std::move(graph.error()));
-    return LoadedHistory{std::move(snapshot), std::move(*page), std::move(*graph)};
+    return with_graph(std::move(snapshot), std::move(*page), filter);
 }
 
 }  // namespace
@@ -36,9 +41,9 @@ Result<LoadedHistory> open_history(const git_cli::RepositoryReader& reader, cons
     if (filter_active(filter)) {
         if (auto valid = domain::validate_history_filter(filter); !valid) return fail(std::move(valid.error()));
     }
-    auto snapshot = reader.read_repository(repository);
-    if (!snapshot) return fail(std::move(snapshot.error()));
-    return load_first_page(reader, std::move(*snapshot), limit, filter);
+    auto read = reader.read_repository_with_first_page(repository, limit, filter, filter_active(filter));
+    if (!read) return fail(std::move(read.error()));
+    return with_graph(std::move(read->snapshot), std::move(read->page), filter);
 }
 
 Result<RefreshResult> refresh_history(const git_cli::RepositoryReader& reader, const RepositorySnapshot& shown,

@@ -23,13 +23,13 @@ std::size_t string_heap(const std::string& text) {
     return text.capacity() > empty.capacity() ? text.capacity() + 1 : 0;
 }
 
-// Memory held by the graph: the row array as allocated, every row's segment and decoration
-// arrays as allocated, and the decoration texts' heap storage.
+// Memory held by the graph: the row array as allocated, every row's segment array as allocated,
+// the decoration lists of the rows that have labels, and the decoration texts' heap storage.
 std::size_t graph_bytes(const CommitGraph& graph) {
     std::size_t bytes = sizeof(CommitGraph) + graph.rows.capacity() * sizeof(tesk::domain::GraphRow);
     for (const auto& row : graph.rows) {
         bytes += row.segments.capacity() * sizeof(tesk::domain::GraphSegment);
-        bytes += row.decorations.capacity() * sizeof(tesk::domain::Decoration);
+        bytes += row.decorations.heap_bytes();
         for (const auto& decoration : row.decorations) bytes += string_heap(decoration.text);
     }
     return bytes;

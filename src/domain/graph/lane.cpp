@@ -49,6 +49,12 @@ constexpr std::size_t kParentWindow = 128;
 // long list each is otherwise a cache miss.
 constexpr std::size_t kAhead = 16;
 
+// Both ends of a text, which may lie in two cache lines.
+void prefetch_text(const std::string& text) {
+    __builtin_prefetch(text.data());
+    if (!text.empty()) __builtin_prefetch(text.data() + text.size() - 1);
+}
+
 // The commits' ids in a table, and where each commit's parents are: the row of a parent found
 // below its child, or kAbsent for one that is not (outside the list, or above its child: the lane
 // pass tells which, in row order, so that the first failure is the one a row by row check meets).
@@ -101,20 +107,19 @@ struct CommitIndex {
     // texts and parent lists, then the parent texts.
     void prefetch_upwards(std::size_t row) const {
         if (row >= 4 * kAhead) {
-            const char* record = reinterpret_cast<const char*>(&commits[row - 4 * kAhead]);
-            __builtin_prefetch(record);
-            __builtin_prefetch(record + sizeof(Commit) - 1);
+            // Only the id and the parent list of a record are read; they may straddle two lines.
+            const Commit& commit = commits[row - 4 * kAhead];
+            __builtin_prefetch(&commit.id);
+            __builtin_prefetch(reinterpret_cast<const char*>(&commit.parents) + sizeof commit.parents - 1);
         }
         if (row >= 3 * kAhead) {
             const Commit& commit = commits[row - 3 * kAhead];
-            __builtin_prefetch(commit.id.data());
+            prefetch_text(commit.id);
             __builtin_prefetch(commit.parents.data());
+            if (commit.parents.size() > 1) __builtin_prefetch(&commit.parents.back());
         }
         if (row >= 2 * kAhead) {
-            for (const std::string& parent : commits[row - 2 * kAhead].parents) {
-                __builtin_prefetch(parent.data());
-                __builtin_prefetch(parent.data() + parent.size() - 1);
-            }
+            for (const std::string& parent : commits[row - 2 * kAhead].parents) prefetch_text(parent);
         }
     }
 };
@@ -376,8 +381,10 @@ void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next
     std::size_t end = next;
     while (end < pending.size() && pending[end].row == r) ++end;
     if (end == next) return;
-    row.decorations.reserve(end - next);
-    for (; next < end; ++next) row.decorations.push_back(std::move(pending[next].decoration));
+    std::vector<Decoration> labels;
+    labels.reserve(end - next);
+    for (; next < end; ++next) labels.push_back(std::move(pending[next].decoration));
+    row.decorations = Decorations(std::move(labels));
 }
 
 // The lanes still open below the last row, by the id each waits for, so that a later build can go

@@ -3,9 +3,14 @@
 // its reference labels and the lane and colour of its node. Rebuilt from the first loaded commit
 // over all loaded commits after every page.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/history/commit.hpp"
@@ -70,11 +75,55 @@ struct Decoration {
     friend bool operator==(const Decoration&, const Decoration&) = default;
 };
 
+// The labels of one row, read like a vector. Nearly every row has none, and an empty list holds
+// only a null pointer: a million rows carry 8 bytes each for it instead of a vector's 24.
+class Decorations {
+public:
+    using value_type = Decoration;
+    using const_iterator = const Decoration*;
+    using iterator = const_iterator;
+
+    Decorations() = default;
+    // Not explicit: a row's labels are assigned from a vector or a braced list.
+    Decorations(std::vector<Decoration> list)
+        : m_list(list.empty() ? nullptr : std::make_unique<std::vector<Decoration>>(std::move(list))) {}
+    Decorations(std::initializer_list<Decoration> list) : Decorations(std::vector<Decoration>(list)) {}
+    Decorations(const Decorations& other)
+        : m_list(other.m_list ? std::make_unique<std::vector<Decoration>>(*other.m_list) : nullptr) {}
+    Decorations& operator=(const Decorations& other) {
+        if (this != &other) m_list = other.m_list ? std::make_unique<std::vector<Decoration>>(*other.m_list) : nullptr;
+        return *this;
+    }
+    Decorations(Decorations&&) noexcept = default;
+    Decorations& operator=(Decorations&&) noexcept = default;
+    ~Decorations() = default;
+
+    [[nodiscard]] const Decoration* begin() const { return m_list ? m_list->data() : nullptr; }
+    [[nodiscard]] const Decoration* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+    [[nodiscard]] std::size_t size() const { return m_list ? m_list->size() : 0; }
+    [[nodiscard]] bool empty() const { return !m_list; }
+    [[nodiscard]] const Decoration& operator[](std::size_t i) const { return (*m_list)[i]; }
+    // The heap bytes held beyond this object, texts excluded.
+    [[nodiscard]] std::size_t heap_bytes() const {
+        return m_list ? sizeof(*m_list) + m_list->capacity() * sizeof(Decoration) : 0;
+    }
+
+    friend bool operator==(const Decorations& a, const Decorations& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const Decorations& a, const std::vector<Decoration>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::unique_ptr<std::vector<Decoration>> m_list;  // null when empty
+};
+
 struct GraphRow {
     // The pieces of the lanes occupied above this row in lane order, then this commit's edges in
     // parent order.
     std::vector<GraphSegment> segments;
-    std::vector<Decoration> decorations;  // sorted by kind, stable
+    Decorations decorations;  // sorted by kind, stable
     std::uint64_t lane = 0;
     std::uint64_t color = 0;  // painted modulo the palette size
 

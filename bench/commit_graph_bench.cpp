@@ -23,12 +23,13 @@ std::size_t string_heap(const std::string& text) {
     return text.capacity() > empty.capacity() ? text.capacity() + 1 : 0;
 }
 
-// Memory held by the graph: the row array as allocated, every row's segment array as allocated,
-// the decoration lists of the rows that have labels, and the decoration texts' heap storage.
+// Memory held by the graph: the row array as allocated, every row's segment array (allocated for
+// exactly its pieces), the decoration lists of the rows that have labels, and the decoration
+// texts' heap storage.
 std::size_t graph_bytes(const CommitGraph& graph) {
     std::size_t bytes = sizeof(CommitGraph) + graph.rows.capacity() * sizeof(tesk::domain::GraphRow);
     for (const auto& row : graph.rows) {
-        bytes += row.segments.capacity() * sizeof(tesk::domain::GraphSegment);
+        bytes += row.segments.size() * sizeof(tesk::domain::GraphSegment);
         bytes += row.decorations.heap_bytes();
         for (const auto& decoration : row.decorations) bytes += string_heap(decoration.text);
     }
@@ -98,8 +99,8 @@ void BM_BuildCommitGraph_RowsOnly(benchmark::State& state) {
         graph.rows.reserve(count);
         for (std::size_t r = 0; r < count; ++r) {
             tesk::domain::GraphRow row;
-            row.segments.reserve(kLanes);
-            for (std::uint64_t lane = 0; lane < kLanes; ++lane) row.segments.push_back({0, lane, 2, lane, lane});
+            row.segments = tesk::domain::GraphSegments(kLanes);
+            for (std::uint64_t lane = 0; lane < kLanes; ++lane) row.segments[lane] = {0, lane, 2, lane, lane};
             row.lane = r % kLanes;
             graph.rows.push_back(std::move(row));
         }

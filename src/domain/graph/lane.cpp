@@ -319,13 +319,14 @@ struct LanePass {
         std::size_t edge_count = 0;
         for (const std::uint64_t key : parent_keys) edge_count += key != kSkipped ? 1 : 0;
         GraphRow row;
-        row.segments.reserve(lanes.occupied() + edge_count);
+        row.segments = GraphSegments(lanes.occupied() + edge_count);
+        std::size_t filled = 0;
         for (std::size_t i = 0; i < lanes.size(); ++i) {
             if (lanes.is_free(i)) continue;
-            row.segments.push_back(i == w ? segment(SegmentAnchor::Top, i, SegmentAnchor::Middle, w, lanes.color(i))
-                                          : segment(SegmentAnchor::Top, i, SegmentAnchor::Bottom, i, lanes.color(i)));
+            row.segments[filled++] = i == w ? segment(SegmentAnchor::Top, i, SegmentAnchor::Middle, w, lanes.color(i))
+                                            : segment(SegmentAnchor::Top, i, SegmentAnchor::Bottom, i, lanes.color(i));
         }
-        const std::size_t lanes_above = row.segments.size();
+        const std::size_t lanes_above = filled;
         // 4.
         lanes.release(w);
 
@@ -357,7 +358,7 @@ struct LanePass {
                 lanes.set(target, key, color);
             }
             lane_count = std::max<std::uint64_t>(lane_count, target + 1);
-            row.segments.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
+            row.segments[filled++] = segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color);
         }
 
         // 6. Row segments (lane_segments): a lane moved in step 5 runs from its top to the bottom

@@ -68,6 +68,56 @@ private:
     std::uint32_t m_color = 0;
 };
 
+// The pieces of one row, read like a vector and held in one allocation of exactly their number:
+// 16 bytes in the row instead of a vector's 24.
+class GraphSegments {
+public:
+    using value_type = GraphSegment;
+    using const_iterator = const GraphSegment*;
+    using iterator = GraphSegment*;
+
+    GraphSegments() = default;
+    // `count` pieces, to be set in place.
+    explicit GraphSegments(std::size_t count)
+        : m_data(count == 0 ? nullptr : std::make_unique<GraphSegment[]>(count)), m_size(static_cast<std::uint32_t>(count)) {}
+    GraphSegments(std::initializer_list<GraphSegment> pieces) : GraphSegments(pieces.begin(), pieces.size()) {}
+    explicit GraphSegments(const std::vector<GraphSegment>& pieces) : GraphSegments(pieces.data(), pieces.size()) {}
+    GraphSegments(const GraphSegments& other) : GraphSegments(other.begin(), other.size()) {}
+    GraphSegments& operator=(const GraphSegments& other) {
+        if (this != &other) *this = GraphSegments(other);
+        return *this;
+    }
+    GraphSegments(GraphSegments&&) noexcept = default;
+    GraphSegments& operator=(GraphSegments&&) noexcept = default;
+    ~GraphSegments() = default;
+
+    [[nodiscard]] const GraphSegment* begin() const { return m_data.get(); }
+    [[nodiscard]] const GraphSegment* end() const { return m_data.get() + m_size; }
+    [[nodiscard]] GraphSegment* begin() { return m_data.get(); }
+    [[nodiscard]] GraphSegment* end() { return m_data.get() + m_size; }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    [[nodiscard]] const GraphSegment& operator[](std::size_t i) const { return m_data[i]; }
+    [[nodiscard]] GraphSegment& operator[](std::size_t i) { return m_data[i]; }
+    [[nodiscard]] const GraphSegment& front() const { return m_data[0]; }
+    [[nodiscard]] const GraphSegment& back() const { return m_data[m_size - 1]; }
+
+    friend bool operator==(const GraphSegments& a, const GraphSegments& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const GraphSegments& a, const std::vector<GraphSegment>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    GraphSegments(const GraphSegment* pieces, std::size_t count) : GraphSegments(count) {
+        std::copy(pieces, pieces + count, begin());
+    }
+
+    std::unique_ptr<GraphSegment[]> m_data;
+    std::uint32_t m_size = 0;
+};
+
 struct Decoration {
     std::string text;
     DecorationKind kind = DecorationKind::Head;
@@ -122,7 +172,7 @@ private:
 struct GraphRow {
     // The pieces of the lanes occupied above this row in lane order, then this commit's edges in
     // parent order.
-    std::vector<GraphSegment> segments;
+    GraphSegments segments;
     Decorations decorations;  // sorted by kind, stable
     std::uint64_t lane = 0;
     std::uint64_t color = 0;  // painted modulo the palette size

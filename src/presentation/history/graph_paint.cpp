@@ -42,7 +42,7 @@ bool finite(ui::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 GraphRowData graph_row_data(const domain::GraphRow& row, bool merge, const GraphGeometry& geometry,
                             const theme::ThemeColors& colors) {
-    return GraphRowData{row.segments, geometry, colors.accents, row.lane, row.color, merge};
+    return GraphRowData{std::vector<domain::GraphSegment>(row.segments.begin(), row.segments.end()), geometry, colors.accents, row.lane, row.color, merge};
 }
 
 ui::Element graph_row_canvas(const domain::GraphRow& row, bool merge, const GraphGeometry& geometry,

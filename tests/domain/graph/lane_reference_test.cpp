@@ -157,16 +157,18 @@ Result<CommitGraph> reference_graph(const std::vector<Commit>& commits, const Re
             edges.push_back(piece(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, t, color));
         }
         // 6.
-        GraphRow row;
+        std::vector<GraphSegment> pieces;
         for (const Above& lane : above) {
             if (lane.index == w) {
-                row.segments.push_back(piece(SegmentAnchor::Top, lane.index, SegmentAnchor::Middle, w, lane.color));
+                pieces.push_back(piece(SegmentAnchor::Top, lane.index, SegmentAnchor::Middle, w, lane.color));
             } else {
                 const std::size_t to = moved_from == lane.index ? w : lane.index;
-                row.segments.push_back(piece(SegmentAnchor::Top, lane.index, SegmentAnchor::Bottom, to, lane.color));
+                pieces.push_back(piece(SegmentAnchor::Top, lane.index, SegmentAnchor::Bottom, to, lane.color));
             }
         }
-        row.segments.insert(row.segments.end(), edges.begin(), edges.end());
+        pieces.insert(pieces.end(), edges.begin(), edges.end());
+        GraphRow row;
+        row.segments = GraphSegments(pieces);
         // 7.
         while (!table.empty() && !table.back()) table.pop_back();
         // 8.

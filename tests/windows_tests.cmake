@@ -80,7 +80,11 @@ tesk_windows_tests(infrastructure DIRS infrastructure/session_store infrastructu
 # The two programs side by side in bin/, built with everything else: tesk-startup-check.exe
 # starts the tesk.exe beside it with --startup-check and exits 0 once that drew its first frame.
 add_custom_target(tesk-windows-programs ALL DEPENDS tesk tesk-startup-check)
-add_test(NAME tesk-startup-check COMMAND tesk-startup-check)
+# Every test runs through scripts/wine-output, which hands CTest the output once the program has
+# ended: Wine's own helper processes keep a pipe they inherited open long after.
+set(TESK_WINE_OUTPUT bash ${CMAKE_SOURCE_DIR}/scripts/wine-output)
+add_test(NAME tesk-startup-check COMMAND ${TESK_WINE_OUTPUT} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                                         $<TARGET_FILE:tesk-startup-check>)
 set_tests_properties(tesk-startup-check PROPERTIES TIMEOUT 120)
 
 # One program per layer, each one CTest test run through Wine (CMAKE_CROSSCOMPILING_EMULATOR):
@@ -105,10 +109,10 @@ foreach(layer IN LISTS layers)
     endif()
     add_dependencies(${target} tesk-trust-test-ca)
     add_test(NAME ${target}
-             COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/with-https-peer "${TESK_HTTPS_PEER_PROGRAM}"
+             COMMAND ${TESK_WINE_OUTPUT} bash ${CMAKE_SOURCE_DIR}/scripts/with-https-peer "${TESK_HTTPS_PEER_PROGRAM}"
                      $<TARGET_FILE:tesk-trust-test-ca> ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
   else()
-    add_test(NAME ${target} COMMAND ${target})
+    add_test(NAME ${target} COMMAND ${TESK_WINE_OUTPUT} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
   endif()
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endforeach()

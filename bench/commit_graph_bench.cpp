@@ -101,7 +101,7 @@ void BM_BuildCommitGraph_RowsOnly(benchmark::State& state) {
             tesk::domain::GraphRow row;
             row.segments = tesk::domain::GraphSegments(kLanes);
             for (std::uint64_t lane = 0; lane < kLanes; ++lane) row.segments[lane] = {0, lane, 2, lane, lane};
-            row.lane = r % kLanes;
+            row.lane = static_cast<std::uint32_t>(r % kLanes);
             graph.rows.push_back(std::move(row));
         }
         benchmark::DoNotOptimize(graph.rows.data());

@@ -38,7 +38,7 @@ std::uint64_t lanes_in_view(const domain::CommitGraph& graph, std::size_t rows) 
     std::uint64_t lanes = 0;
     for (std::size_t i = 0; i < rows && i < graph.rows.size(); ++i) {
         const auto& row = graph.rows[i];
-        lanes = std::max(lanes, row.lane + 1);
+        lanes = std::max<std::uint64_t>(lanes, row.lane + 1);
         for (const auto& segment : row.segments) lanes = std::max({lanes, segment.from_lane() + 1, segment.to_lane() + 1});
     }
     return lanes;

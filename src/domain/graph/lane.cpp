@@ -371,8 +371,8 @@ struct LanePass {
 
         // 7.
         lanes.trim();
-        row.lane = w;
-        row.color = c;
+        row.lane = static_cast<std::uint32_t>(w);
+        row.color = static_cast<std::uint32_t>(c);
         return row;
     }
 };

@@ -174,8 +174,9 @@ struct GraphRow {
     // parent order.
     GraphSegments segments;
     Decorations decorations;  // sorted by kind, stable
-    std::uint64_t lane = 0;
-    std::uint64_t color = 0;  // painted modulo the palette size
+    // Stored in 32 bits, as in a segment: lanes stay below 2^30 and colours below 2^32.
+    std::uint32_t lane = 0;
+    std::uint32_t color = 0;  // painted modulo the palette size
 
     friend bool operator==(const GraphRow&, const GraphRow&) = default;
 };

@@ -41,7 +41,7 @@ void check_graph(const std::vector<Commit>& commits, const CommitGraph& graph, b
     for (std::size_t r = commits.size(); r-- > 0;) {
         const GraphRow& row = graph.rows[r];
         SCOPED_TRACE("row " + std::to_string(r));
-        widest = std::max(widest, row.lane + 1);
+        widest = std::max<std::uint64_t>(widest, row.lane + 1);
         std::vector<End> at_top(lanes);
         std::set<std::uint64_t> tops;
         std::set<std::uint64_t> bottoms;

@@ -176,8 +176,8 @@ Result<CommitGraph> reference_graph(const std::vector<Commit>& commits, const Re
             row.decorations = std::move(found->second);
             labels.erase(found);
         }
-        row.lane = w;
-        row.color = c;
+        row.lane = static_cast<std::uint32_t>(w);
+        row.color = static_cast<std::uint32_t>(c);
         graph.rows.push_back(std::move(row));
     }
     return graph;

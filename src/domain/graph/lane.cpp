@@ -255,10 +255,12 @@ private:
 };
 
 // The hashes of the ids a tail's build covered, in an open-addressing table (0 marks a free slot),
-// so that a page appended later is checked against them without indexing the list again.
+// so that a page appended later is checked against them without indexing the list again. The
+// table is kept for as long as the list is shown and is asked only a few thousand times a page,
+// so it is filled up to four fifths before it doubles.
 void add_id_hash(GraphTail& tail, std::uint64_t hash) {
     hash |= hash == 0 ? 1 : 0;
-    if ((tail.id_count + 1) * 2 > tail.id_hashes.size()) {
+    if ((tail.id_count + 1) * 5 > tail.id_hashes.size() * 4) {
         std::vector<std::uint64_t> old = std::move(tail.id_hashes);
         tail.id_hashes.assign(std::max<std::size_t>(old.size() * 2, 1024), 0);
         tail.id_count = 0;

@@ -27,16 +27,15 @@ Result<SnapshotWithPage> GitCli::read_repository_with_first_page(const std::file
     // those are read, while the remotes and the upstream still are. They are read before the log
     // starts, so the page is never older than the snapshot: a change in between makes the next
     // poll find a new snapshot.
+    auto first_page = [limit, filter, filtered](const RepositorySnapshot& read) {
+        return filtered ? git_cli::read_filtered_first_page(read, limit, filter) : git_cli::read_first_page(read, limit);
+    };
     std::optional<ConcurrentRun<Result<HistoryPage>>> page_run;
     auto snapshot = git_cli::read_repository(directory, [&](const RepositorySnapshot& read) {
-        page_run.emplace([read, limit, filter, filtered] {
-            return filtered ? git_cli::read_filtered_first_page(read, limit, filter) : git_cli::read_first_page(read, limit);
-        });
+        page_run.emplace([read, first_page] { return first_page(read); });
     });
     if (!snapshot) return fail(std::move(snapshot.error()));
-    auto page = page_run ? page_run->get()
-                         : (filtered ? git_cli::read_filtered_first_page(*snapshot, limit, filter)
-                                     : git_cli::read_first_page(*snapshot, limit));
+    auto page = page_run ? page_run->get() : first_page(*snapshot);
     if (!page) return fail(std::move(page.error()));
     return SnapshotWithPage{std::move(*snapshot), std::move(*page)};
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,7 +22,9 @@ using F = tesk::testing::FilterBuilder;
 using tesk::testing::GitRepo;
 
 // Passes every read to Git and records which reads were made; `after_page` runs right after a
-// page is read, to change the repository at the worst moment. Reads may come from two threads.
+// page is read, to change the repository at the worst moment: once the snapshot read beside the
+// page has finished, so that only the read after the page can see the change. Reads may come from
+// two threads.
 class RecordingReader final : public git_cli::RepositoryReader {
 public:
     mutable std::vector<std::string> calls;
@@ -35,9 +39,22 @@ public:
         return sorted;
     }
 
+    // Starts a new record, as if no read had been made.
+    void forget_calls() {
+        const std::lock_guard lock(m_mutex);
+        calls.clear();
+        m_snapshots_read = 0;
+    }
+
     Result<domain::RepositorySnapshot> read_repository(const std::filesystem::path& directory) const override {
         record("read_repository");
-        return m_git.read_repository(directory);
+        auto snapshot = m_git.read_repository(directory);
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_snapshots_read;
+        }
+        m_snapshot_read.notify_all();
+        return snapshot;
     }
     Result<domain::HistoryPage> read_first_page(const domain::RepositorySnapshot& snapshot,
                                                 std::uint64_t limit) const override {
@@ -49,7 +66,12 @@ public:
                                                   const domain::HistoryFilter& filter) const override {
         record("read_history_page");
         auto page = m_git.read_history_page(snapshot, skip, limit, filter);
-        if (after_page) after_page();
+        if (after_page) {
+            std::unique_lock lock(m_mutex);
+            m_snapshot_read.wait_for(lock, std::chrono::seconds(30), [&] { return m_snapshots_read > 0; });
+            lock.unlock();
+            after_page();
+        }
         return page;
     }
     Result<domain::HistoryPage> read_filtered_first_page(const domain::RepositorySnapshot& snapshot,
@@ -76,6 +98,8 @@ private:
 
     git_cli::GitCli m_git;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_snapshot_read;
+    mutable int m_snapshots_read = 0;
 };
 
 class HistoryServiceRepo : public ::testing::Test {
@@ -89,7 +113,7 @@ protected:
     LoadedHistory open(std::uint64_t limit, const domain::HistoryFilter& filter = {}) {
         auto loaded = open_history(reader, repo.root(), limit, filter);
         if (!loaded) throw std::runtime_error(loaded.error());
-        reader.calls.clear();
+        reader.forget_calls();
         return std::move(*loaded);
     }
 

@@ -142,6 +142,35 @@ TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
     EXPECT_EQ(view().snapshot->operation->conflicted_paths, (std::vector<std::string>{"a.txt"}));
 }
 
+// git counts the replayed commits with carriage returns, as for a terminal; the panel shows each
+// line as the terminal is left with it.
+TEST_F(OperationViewTest, ARebaseConflictShowsGitsLinesAsATerminalLeavesThem) {
+    GitRepo repo;
+    repo.commit("base", {{"a.txt", "base\n"}});
+    repo.git({"switch", "-q", "-c", "topic"});
+    repo.commit("theirs", {{"a.txt", "topic\n"}});
+    repo.git({"switch", "-q", "main"});
+    repo.commit("one", {{"b.txt", "b\n"}});
+    repo.commit("two", {{"a.txt", "main\n"}});
+    open(repo);
+    open_branch("topic");
+    confirm(K::Rebase);
+    const std::string raw = view().status.text.value_or("");
+    ASSERT_TRUE(raw.starts_with("Conflict during git rebase.")) << raw;
+    ASSERT_NE(raw.find("Rebasing (2/2)\rerror: could not apply"), std::string::npos) << raw;
+
+    settle();
+    std::optional<std::string> shown;
+    for (const auto& element : window().elements()) {
+        if (element.kind == ui::NodeKind::Text && element.text.starts_with("Conflict during git rebase.")) shown = element.text;
+    }
+    ASSERT_TRUE(shown.has_value()) << "the Git output panel shows the conflict";
+    EXPECT_EQ(shown->find('\r'), std::string::npos) << *shown;
+    EXPECT_EQ(shown->find("Rebasing"), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("\nerror: could not apply"), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("\nhint: "), std::string::npos) << "the lines after it stay" << *shown;
+}
+
 TEST_F(OperationViewTest, RepositoryChangedAfterTheMenuOpenedRefusesAndWritesNothing) {
     GitRepo repo;
     const auto first = repo.commit("one", {{"a.txt", "a\n"}});

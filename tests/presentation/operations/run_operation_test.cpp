@@ -124,12 +124,17 @@ TEST_F(OperationViewTest, ReloadFilterFollowsTheDeletedOrRenamedBranch) {
     }
 }
 
-TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
-    GitRepo repo;
+// a.txt "base" on main, then a branch "topic" that changes it, with main checked out again.
+void add_topic_changing_a(GitRepo& repo) {
     repo.commit("base", {{"a.txt", "base\n"}});
     repo.git({"switch", "-q", "-c", "topic"});
     repo.commit("theirs", {{"a.txt", "topic\n"}});
     repo.git({"switch", "-q", "main"});
+}
+
+TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
+    GitRepo repo;
+    add_topic_changing_a(repo);
     repo.commit("ours", {{"a.txt", "main\n"}});
     open(repo);
     open_branch("topic");
@@ -146,10 +151,7 @@ TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
 // line as the terminal is left with it.
 TEST_F(OperationViewTest, ARebaseConflictShowsGitsLinesAsATerminalLeavesThem) {
     GitRepo repo;
-    repo.commit("base", {{"a.txt", "base\n"}});
-    repo.git({"switch", "-q", "-c", "topic"});
-    repo.commit("theirs", {{"a.txt", "topic\n"}});
-    repo.git({"switch", "-q", "main"});
+    add_topic_changing_a(repo);
     repo.commit("one", {{"b.txt", "b\n"}});
     repo.commit("two", {{"a.txt", "main\n"}});
     open(repo);

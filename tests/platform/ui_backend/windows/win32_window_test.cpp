@@ -187,7 +187,8 @@ protected:
         const std::size_t before = m_handler.inputs.size();
         ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
         const bool down = button == MOUSEEVENTF_LEFTDOWN;
-        for (int i = 0; i < 200; ++i) {
+        // Bounded at ten seconds for a loaded machine; it ends as soon as the event is there.
+        for (int i = 0; i < 1000; ++i) {
             m_platform->pump(10);
             for (std::size_t k = before; k < m_handler.inputs.size(); ++k) {
                 const auto& event = m_handler.inputs[k];

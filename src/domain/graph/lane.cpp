@@ -299,14 +299,22 @@ struct LanePass {
     LaneTable lanes;
     std::uint64_t next_color = 0;
     std::uint64_t lane_count = 0;
+    // Lanes taken at the row above: whether they pass straight through the next row is known
+    // only there.
+    std::vector<std::uint32_t> taken_above;
+    std::vector<std::uint32_t> taken;
+    std::vector<GraphSegment> edges;
 
     // Steps 1 to 7 for the commit whose key is `r`, with its parents' keys (kSkipped for a repeated
-    // parent or one the text filter hides).
-    GraphRow row(std::uint64_t r, std::span<const std::uint64_t> parent_keys) {
+    // parent or one the text filter hides), written as the next row of `graph`. Only the lanes
+    // that change at this row are visited: a lane waiting for a commit further down goes on in its
+    // span.
+    void row(std::uint64_t r, std::span<const std::uint64_t> parent_keys, CommitGraph& graph) {
         // 1. Node lane and colour.
         std::size_t w = lanes.find(r);
+        const bool waited = w != kNone;
         std::uint64_t c = 0;
-        if (w != kNone) {
+        if (waited) {
             c = lanes.color(w);
         } else {
             w = lanes.first_free();
@@ -314,26 +322,20 @@ struct LanePass {
         }
         // 2.
         lane_count = std::max<std::uint64_t>(lane_count, w + 1);
+        graph.begin_row(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(c));
 
-        // 3. The lanes above, including the one that waited for this commit. Their pieces go
-        // straight into the row (step 6 only redirects a moved lane), whose list is sized for them
-        // and one edge per remaining parent.
-        std::size_t edge_count = 0;
-        for (const std::uint64_t key : parent_keys) edge_count += key != kSkipped ? 1 : 0;
-        GraphRow row;
-        row.segments = GraphSegments(lanes.occupied() + edge_count);
-        std::size_t filled = 0;
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            if (lanes.is_free(i)) continue;
-            row.segments[filled++] = i == w ? segment(SegmentAnchor::Top, i, SegmentAnchor::Middle, w, lanes.color(i))
-                                            : segment(SegmentAnchor::Top, i, SegmentAnchor::Bottom, i, lanes.color(i));
+        // 3. The lane that waited for this commit ends at its node.
+        if (waited) {
+            graph.add_piece(segment(SegmentAnchor::Top, w, SegmentAnchor::Middle, w, c));
+            graph.end_pass(static_cast<std::uint32_t>(w));
         }
-        const std::size_t lanes_above = filled;
         // 4.
         lanes.release(w);
 
-        // 5. Edges to the parents, after the lanes above.
+        // 5. Edges to the parents.
         std::size_t moved_from = kNone;
+        std::uint64_t moved_color = 0;
+        edges.clear();
         for (std::size_t j = 0; j < parent_keys.size(); ++j) {
             const std::uint64_t key = parent_keys[j];
             if (key == kSkipped) continue;
@@ -346,7 +348,9 @@ struct LanePass {
                 lanes.release(waiting);
                 lanes.set(w, key, color);
                 moved_from = waiting;
+                moved_color = color;
                 target = w;
+                taken.push_back(static_cast<std::uint32_t>(w));
             } else if (waiting != kNone) {
                 target = waiting;
                 color = lanes.color(waiting);
@@ -354,54 +358,65 @@ struct LanePass {
                 target = w;
                 color = c;
                 lanes.set(w, key, c);
+                taken.push_back(static_cast<std::uint32_t>(w));
             } else {
                 target = lanes.first_free();
                 color = next_color++;
                 lanes.set(target, key, color);
+                taken.push_back(static_cast<std::uint32_t>(target));
             }
             lane_count = std::max<std::uint64_t>(lane_count, target + 1);
-            row.segments[filled++] = segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color);
+            edges.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
         }
 
         // 6. Row segments (lane_segments): a lane moved in step 5 runs from its top to the bottom
-        // of the child's lane.
+        // of the child's lane; it is right of the node's lane, so its piece follows the node's.
         if (moved_from != kNone) {
-            for (std::size_t k = 0; k < lanes_above; ++k) {
-                if (row.segments[k].from_lane() == moved_from) row.segments[k].set_to_lane(w);
-            }
+            graph.add_piece(segment(SegmentAnchor::Top, moved_from, SegmentAnchor::Bottom, w, moved_color));
+            graph.end_pass(static_cast<std::uint32_t>(moved_from));
         }
+        for (const GraphSegment& edge : edges) graph.add_piece(edge);
+        // Every other lane taken at the row above passes straight through this one.
+        for (const std::uint32_t lane : taken_above) {
+            if (lane != w && lane != moved_from) graph.start_pass(lane, static_cast<std::uint32_t>(lanes.color(lane)));
+        }
+        taken_above.swap(taken);
+        taken.clear();
 
         // 7.
         lanes.trim();
-        row.lane = static_cast<std::uint32_t>(w);
-        row.color = static_cast<std::uint32_t>(c);
-        return row;
+        graph.end_row();
     }
 };
 
 // Step 8's labels: the pending decorations of row `r`, which come next in row order.
-void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next, std::size_t r, GraphRow& row) {
+void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next, std::size_t r, CommitGraph& graph) {
     std::size_t end = next;
     while (end < pending.size() && pending[end].row == r) ++end;
     if (end == next) return;
     std::vector<Decoration> labels;
     labels.reserve(end - next);
     for (; next < end; ++next) labels.push_back(std::move(pending[next].decoration));
-    row.decorations = Decorations(std::move(labels));
+    graph.set_decorations(Decorations(std::move(labels)));
 }
 
 // The lanes still open below the last row, by the id each waits for, so that a later build can go
-// on where this one stopped.
+// on where this one stopped. The ids of `id_of_key` may be views of the tail's own ids (a lane that
+// waits past the page keeps the id it waited for), so the old ones are dropped only at the end.
 template <class IdOfKey>
 void set_lanes(GraphTail& tail, const LanePass& pass, std::uint64_t rows, const IdOfKey& id_of_key) {
     tail.rows = rows;
     tail.next_color = pass.next_color;
-    tail.waiting.clear();
-    tail.colors.clear();
+    std::vector<std::string> waiting;
+    std::vector<std::uint64_t> colors;
+    waiting.reserve(pass.lanes.size());
+    colors.reserve(pass.lanes.size());
     for (std::size_t i = 0; i < pass.lanes.size(); ++i) {
-        tail.waiting.push_back(pass.lanes.is_free(i) ? std::string() : id_of_key(pass.lanes.key(i)));
-        tail.colors.push_back(pass.lanes.color(i));
+        waiting.push_back(pass.lanes.is_free(i) ? std::string() : id_of_key(pass.lanes.key(i)));
+        colors.push_back(pass.lanes.color(i));
     }
+    tail.waiting = std::move(waiting);
+    tail.colors = std::move(colors);
 }
 
 constexpr std::uint64_t kMisplaced = UINT64_MAX - 2;
@@ -430,6 +445,13 @@ std::optional<std::string> parent_keys(const CommitIndex& index, std::size_t r, 
     return std::nullopt;
 }
 
+// Room for the rows of the indexed commits: a piece for the node and one for each edge, and about
+// one span for every lane an edge takes.
+void reserve_rows(CommitGraph& graph, const CommitIndex& index) {
+    const std::size_t rows = index.commits.size();
+    graph.reserve(rows, rows + index.parent_rows.size() + rows / 32, index.parent_rows.size());
+}
+
 Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnapshot& snapshot, bool text_filter_active,
                           GraphTail* tail) {
     auto indexed = index_commits(commits);
@@ -449,17 +471,17 @@ Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnaps
     };
 
     CommitGraph graph;
-    graph.rows.reserve(commits.size());
+    reserve_rows(graph, index);
     LanePass pass;
     std::vector<std::uint64_t> keys;
     for (std::size_t r = 0; r < commits.size(); ++r) {
         if (auto failure = parent_keys(index, r, 0, key_outside, keys)) return fail(std::move(*failure));
-        GraphRow row = pass.row(r, keys);
+        pass.row(r, keys, graph);
         // 8.
-        take_decorations(pending, next_decoration, r, row);
-        graph.rows.push_back(std::move(row));
+        take_decorations(pending, next_decoration, r, graph);
     }
     graph.lane_count = pass.lane_count;
+    graph.shrink_to_fit();
     if (tail != nullptr) {
         *tail = GraphTail{};
         set_lanes(*tail, pass, row_count, [&](std::uint64_t key) {
@@ -496,8 +518,7 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
         all.insert(all.end(), page.begin(), page.end());
         auto graph = build(all, snapshot, text_filter_active, &tail);
         if (!graph) return fail(std::move(graph.error()));
-        extension.rows = std::move(graph->rows);
-        extension.lane_count = graph->lane_count;
+        extension.rows = std::move(*graph);
         extension.rebuilt = true;
         return extension;
     }
@@ -541,18 +562,20 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
     pass.lane_count = loaded_lane_count;
     for (std::size_t i = 0; i < tail.waiting.size(); ++i) {
         pass.lanes.append(tail.waiting[i].empty() ? kFree : key_of(tail.waiting[i]), tail.colors[i]);
+        // The open lanes pass on into the page, as they passed the last loaded row.
+        if (!tail.waiting[i].empty()) pass.taken_above.push_back(static_cast<std::uint32_t>(i));
     }
     pass.lanes.trim();
 
-    extension.rows.reserve(page.size());
+    extension.rows = CommitGraph(base);
+    reserve_rows(extension.rows, index);
     std::vector<std::uint64_t> keys;
     for (std::size_t r = 0; r < page.size(); ++r) {
         if (auto failure = parent_keys(index, r, base, key_outside, keys)) return fail(std::move(*failure));
-        GraphRow row = pass.row(base + r, keys);
-        take_decorations(pending, next_decoration, r, row);
-        extension.rows.push_back(std::move(row));
+        pass.row(base + r, keys, extension.rows);
+        take_decorations(pending, next_decoration, r, extension.rows);
     }
-    extension.lane_count = pass.lane_count;
+    extension.rows.lane_count = pass.lane_count;
     // The tail's lanes are read above while the new ones are built, so they are set last.
     set_lanes(tail, pass, row_count, [&](std::uint64_t key) {
         return key < row_count ? page[key - base].id : std::string(outside.id(static_cast<std::uint32_t>(key - row_count)));

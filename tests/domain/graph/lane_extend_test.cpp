@@ -49,12 +49,10 @@ TEST_P(ExtendCommitGraph, EveryPageGivesTheRowsOfAFullBuild) {
         ASSERT_TRUE(extension.has_value()) << extension.error();
         EXPECT_EQ(extension->rebuilt, c.text_filter_active);
         if (extension->rebuilt) {
-            graph->rows = std::move(extension->rows);
+            *graph = std::move(extension->rows);
         } else {
-            graph->rows.insert(graph->rows.end(), std::make_move_iterator(extension->rows.begin()),
-                               std::make_move_iterator(extension->rows.end()));
+            graph->append(std::move(extension->rows));
         }
-        graph->lane_count = extension->lane_count;
         list = list.appended(page);
         loaded.insert(loaded.end(), page.begin(), page.end());
         ++pages;
@@ -62,9 +60,9 @@ TEST_P(ExtendCommitGraph, EveryPageGivesTheRowsOfAFullBuild) {
         GraphTail full_tail;
         const auto full = build_commit_graph(loaded, snapshot, c.text_filter_active, full_tail);
         ASSERT_TRUE(full.has_value()) << full.error();
-        ASSERT_EQ(graph->rows.size(), full->rows.size());
-        for (std::size_t r = 0; r < full->rows.size(); ++r) {
-            ASSERT_EQ(graph->rows[r], full->rows[r]) << "row " << r << " after page " << pages;
+        ASSERT_EQ(graph->size(), full->size());
+        for (std::size_t r = 0; r < full->size(); ++r) {
+            ASSERT_EQ(graph->row(r), full->row(r)) << "row " << r << " after page " << pages;
         }
         EXPECT_EQ(graph->lane_count, full->lane_count);
         EXPECT_EQ(tail.waiting, full_tail.waiting);
@@ -79,6 +77,8 @@ TEST_P(ExtendCommitGraph, EveryPageGivesTheRowsOfAFullBuild) {
 INSTANTIATE_TEST_SUITE_P(Generated, ExtendCommitGraph,
                          ::testing::Values(ExtendCase{"WideHistory", 5000, 25, 1000, 1000, 1, false},
                                            ExtendCase{"NarrowPagesCutThroughMerges", 3000, 12, 97, 333, 1, false},
+                                           ExtendCase{"HundredsOfLanes", 6000, 400, 1000, 1000, 1, false},
+                                           ExtendCase{"HundredsOfLanesInOddPages", 2500, 300, 129, 127, 1, false},
                                            ExtendCase{"FilteredPages", 3000, 25, 1000, 500, 1, true},
                                            ExtendCase{"FilteredSubset", 4000, 25, 400, 400, 3, true}),
                          [](const ::testing::TestParamInfo<ExtendCase>& param) { return param.param.name; });

@@ -1,6 +1,7 @@
 #include "domain/graph/lane.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -197,18 +198,29 @@ std::vector<PendingDecoration> collect_decorations(const RepositorySnapshot& sna
     return pending;
 }
 
+// The lanes by slot, with the slot of every key held and the free slots in a bit set: a wide graph
+// has hundreds of lanes, and every row looks up its own key, its first parent's and often the
+// lowest free slot. A key is held by at most one slot, since every parent is looked up before a
+// slot is taken for it.
 class LaneTable {
 public:
-    // The lowest slot waiting for `key`, or kNone.
+    // Keys below `first_key` are never held.
+    explicit LaneTable(std::uint64_t first_key = 0) : m_first_key(first_key) {}
+
+    // The slot waiting for `key`, or kNone.
     [[nodiscard]] std::size_t find(std::uint64_t key) const {
-        for (std::size_t i = 0; i < m_keys.size(); ++i) {
-            if (m_keys[i] == key) return i;
-        }
-        return kNone;
+        const std::uint64_t at = key - m_first_key;
+        return at < m_slot_of.size() && m_slot_of[at] != kNoSlot ? m_slot_of[at] : kNone;
     }
 
     // The lowest free slot, or the table length when none is free.
-    [[nodiscard]] std::size_t first_free() const { return m_occupied == m_keys.size() ? m_keys.size() : find(kFree); }
+    [[nodiscard]] std::size_t first_free() const {
+        if (m_occupied == m_keys.size()) return m_keys.size();
+        for (std::size_t word = 0; word < m_free.size(); ++word) {
+            if (m_free[word] != 0) return word * 64 + static_cast<std::size_t>(std::countr_zero(m_free[word]));
+        }
+        return m_keys.size();
+    }
 
     [[nodiscard]] std::size_t size() const { return m_keys.size(); }
     [[nodiscard]] std::size_t occupied() const { return m_occupied; }
@@ -217,25 +229,30 @@ public:
     [[nodiscard]] std::uint64_t key(std::size_t i) const { return m_keys[i]; }
 
     void set(std::size_t i, std::uint64_t key, std::uint64_t color) {
-        if (i == m_keys.size()) {
-            m_keys.push_back(kFree);
-            m_colors.push_back(0);
-        }
-        if (m_keys[i] == kFree) ++m_occupied;
+        if (i == m_keys.size()) append(kFree, 0);
+        release(i);
         m_keys[i] = key;
         m_colors[i] = color;
+        hold(i);
     }
 
     // Adds a slot at the end, free when `key` is kFree.
     void append(std::uint64_t key, std::uint64_t color) {
         m_keys.push_back(key);
         m_colors.push_back(color);
-        if (key != kFree) ++m_occupied;
+        if (m_free.size() * 64 < m_keys.size()) m_free.push_back(0);
+        if (key == kFree) {
+            mark_free(m_keys.size() - 1, true);
+        } else {
+            hold(m_keys.size() - 1);
+        }
     }
 
     void release(std::size_t i) {
         if (i < m_keys.size() && m_keys[i] != kFree) {
+            m_slot_of[m_keys[i] - m_first_key] = kNoSlot;
             m_keys[i] = kFree;
+            mark_free(i, true);
             --m_occupied;
         }
     }
@@ -243,14 +260,34 @@ public:
     // Free slots inside the table stay, so lanes to their right keep their places.
     void trim() {
         while (!m_keys.empty() && m_keys.back() == kFree) {
+            mark_free(m_keys.size() - 1, false);
             m_keys.pop_back();
             m_colors.pop_back();
         }
+        m_free.resize((m_keys.size() + 63) / 64);
     }
 
 private:
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
+    void hold(std::size_t i) {
+        const std::uint64_t at = m_keys[i] - m_first_key;
+        if (at >= m_slot_of.size()) m_slot_of.resize(std::max<std::size_t>(at + 1, m_slot_of.size() * 2), kNoSlot);
+        m_slot_of[at] = static_cast<std::uint32_t>(i);
+        mark_free(i, false);
+        ++m_occupied;
+    }
+
+    void mark_free(std::size_t i, bool free) {
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        m_free[i / 64] = free ? (m_free[i / 64] | bit) : (m_free[i / 64] & ~bit);
+    }
+
+    std::uint64_t m_first_key = 0;
     std::vector<std::uint64_t> m_keys;  // the commit each lane waits for, or kFree
     std::vector<std::uint64_t> m_colors;
+    std::vector<std::uint64_t> m_free;     // bit i set when slot i is free
+    std::vector<std::uint32_t> m_slot_of;  // by key - m_first_key: the slot holding it, or kNoSlot
     std::size_t m_occupied = 0;
 };
 
@@ -558,6 +595,7 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
         return row_count + outside.number(parent);
     };
     LanePass pass;
+    pass.lanes = LaneTable(base);
     pass.next_color = tail.next_color;
     pass.lane_count = loaded_lane_count;
     for (std::size_t i = 0; i < tail.waiting.size(); ++i) {

@@ -129,5 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"PageParentAboveInThePage", {commit("a", {"c"})}, {commit("c"), commit("d", {"e", "c"}), commit("e")}}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
 
+// A lane that waits for a commit several pages down is carried by the id it waits for from page to
+// page, also through pages that hold none of its commits.
+TEST(ExtendCommitGraphTail, LaneWaitingPastTheNextPageKeepsItsId) {
+    const std::string far(40, 'd');
+    const std::vector<std::vector<Commit>> pages = {
+        {commit(std::string(40, 'a'), {far, std::string(40, 'b')})},
+        {commit(std::string(40, 'b'), {std::string(40, 'c')})},
+        {commit(std::string(40, 'c'), {far})},
+        {commit(far)},
+    };
+    std::vector<Commit> loaded = pages[0];
+    GraphTail tail;
+    auto graph = build_commit_graph(loaded, RepositorySnapshot{}, false, tail);
+    ASSERT_TRUE(graph.has_value()) << graph.error();
+    for (std::size_t p = 1; p < pages.size(); ++p) {
+        auto extension = extend_commit_graph(CommitList(loaded), graph->lane_count, tail, pages[p], RepositorySnapshot{}, false);
+        ASSERT_TRUE(extension.has_value()) << extension.error();
+        graph->append(std::move(extension->rows));
+        loaded.insert(loaded.end(), pages[p].begin(), pages[p].end());
+        GraphTail full_tail;
+        const auto full = build_commit_graph(loaded, RepositorySnapshot{}, false, full_tail);
+        ASSERT_TRUE(full.has_value()) << full.error();
+        EXPECT_EQ(tail.waiting, full_tail.waiting) << "after page " << p;
+        EXPECT_TRUE(*graph == *full) << "after page " << p;
+    }
+}
+
 }  // namespace
 }  // namespace tesk::domain

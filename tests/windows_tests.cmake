@@ -9,6 +9,7 @@ add_library(tesk_test_support STATIC
             ${CMAKE_CURRENT_SOURCE_DIR}/support/decimal_comma_locale.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/generated_history.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/https_peer.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/reference_graph.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_dir.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/test_environment.cpp)
 target_include_directories(tesk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)

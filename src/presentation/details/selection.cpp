@@ -131,7 +131,7 @@ std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
         m_selection_index = {*history_page, *selected_commit, loaded_commit_position(*selected_commit)};
     }
     const auto& index = m_selection_index.index;
-    if (!index || *index >= graph.rows.size()) return std::nullopt;
+    if (!index || *index >= graph.size()) return std::nullopt;
     return SelectedCommit{&page->commits[*index], *index};
 }
 

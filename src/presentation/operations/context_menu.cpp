@@ -17,7 +17,7 @@ void Tesk::open_commit_menu(ui::Window& window, ui::App& app, const std::string&
     const auto& commits = (*history_page)->commits;
     const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
     if (found == commits.end()) return;
-    if (static_cast<std::size_t>(found - commits.begin()) >= graph.rows.size()) return;
+    if (static_cast<std::size_t>(found - commits.begin()) >= graph.size()) return;
     open_context_menu(window, id, id.substr(0, 12), operations::commit_menu_kinds(*found), position);
 }
 

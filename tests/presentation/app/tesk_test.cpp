@@ -265,7 +265,7 @@ TEST_F(TeskTest, LoadsTheArgumentInTheBackgroundAndSavesTheSession) {
     ASSERT_TRUE(view().history_page.has_value());
     ASSERT_EQ((*view().history_page)->commits.size(), 2u);
     EXPECT_EQ((*view().history_page)->commits[0].id, head);
-    EXPECT_EQ(view().graph.rows.size(), 2u);
+    EXPECT_EQ(view().graph.size(), 2u);
     EXPECT_EQ(view().applied_filter, domain::HistoryFilter{});
     const std::vector<fs::path> recent = {repo.root(), "/elsewhere", "/older"};
     EXPECT_EQ(view().recent_projects, recent);

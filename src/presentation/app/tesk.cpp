@@ -100,6 +100,8 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     Tesk& view = entity.get();
     const ui::WeakEntity<Tesk> weak = entity.downgrade();
     window.focus(view.history_focus);
+    // The main window ends the program: a What's New window left open does not keep it running.
+    window.quit_app_when_closed();
 
     // 5. The session follows the window's placement and is saved once more at quit.
     if (view.session) {

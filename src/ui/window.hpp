@@ -198,6 +198,7 @@ public:
     void on_frame() override;
     void on_input(const InputEvent& event) override;
     bool on_close_requested() override;
+    void on_caption_press(const MouseDownEvent& event) override;
     void on_resized() override;
     void on_moved() override;
     void on_active_changed(bool active) override;

@@ -232,8 +232,10 @@ void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) 
 
 void Tesk::prompt_open_repository(ui::App& app) {
     close_title_menu();
-    if (busy) return;
+    // The guard comes first: a running Git operation keeps the view busy, and the user is told
+    // why nothing opens.
     if (!can_leave_repository()) return;
+    if (busy) return;
     busy = true;
     ++load_generation;
     notify();

@@ -245,6 +245,39 @@ TEST_F(TitleMenuTest, AMenuWithoutEnabledRowsKeepsTheHighlightAtZero) {
     EXPECT_EQ(view().menu_phase, MenuPhase::Open);
 }
 
+// A Git operation keeps the view busy; leaving the repository while it runs says why nothing
+// happens, by Ctrl+O and by a recent project alike.
+TEST_F(TitleMenuTest, LeavingDuringAGitOperationShowsTheWaitMessage) {
+    view().recent_projects = {"/srv/code/other"};
+    // What a running operation sets.
+    view().busy = true;
+    view().operation_running = true;
+    const auto generation = view().load_generation;
+    const std::optional<std::string> wait = "Wait for the Git operation to finish before leaving this repository.";
+
+    h.press("ctrl-o");
+    EXPECT_EQ(view().status.text, wait);
+    EXPECT_TRUE(view().status.error);
+    EXPECT_TRUE(h.headless().fake_prompts().prompts_shown.empty());
+
+    view().set_status(std::nullopt, false);
+    h.click("projects");
+    ASSERT_EQ(view().menu_phase, MenuPhase::Open);
+    h.click(ui::ElementId::integer(1));
+    EXPECT_EQ(view().status.text, wait);
+    EXPECT_TRUE(view().status.error);
+    EXPECT_EQ(view().load_generation, generation);
+
+    // A load alone keeps the view busy too, and then nothing is said.
+    view().operation_running = false;
+    view().set_status(std::nullopt, false);
+    h.press("ctrl-o");
+    h.click("projects");
+    h.click(ui::ElementId::integer(1));
+    EXPECT_FALSE(view().status.text.has_value());
+    EXPECT_EQ(view().load_generation, generation);
+}
+
 TEST_F(TitleMenuTest, RecentRowsShowNameAndPathAndMarkTheOpenRepository) {
     tesk::testing::TempDir dir("recent");
     const auto open_root = dir.path() / "open-one";

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "main/program_paths.hpp"
+#include "main/displayed_program.hpp"
 #include "platform/process/process.hpp"
 #include "support/display/x_test_input.hpp"
 #include "support/display/xvfb_display.hpp"
@@ -23,17 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Polls for a condition for at most `limit`; this bounds a wait that would otherwise be endless,
-// it measures nothing.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+using testing::eventually;
 
 enum class CloseBy { WindowManager, Sigterm };
 
@@ -65,17 +55,7 @@ TEST_P(SecondWindowQuitTest, ClosingTheMainWindowEndsTheProgramWithWhatsNewOpen)
     // A session of an older version: What's New opens by itself after the first frame.
     std::ofstream(app_data.path() / "Tesk" / "session.json") << R"({"highest_version":"0.2.12"})";
     environment.set("LOCALAPPDATA", app_data.path().string());
-    // The GL driver leaves allocations at exit that cannot be attributed; this test is about the
-    // process ending.
-    std::string asan = "detect_leaks=0";
-    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
-    environment.set("ASAN_OPTIONS", asan);
-
-    platform::ProcessRequest request;
-    request.program = testing::built_program("tesk").string();
-    request.arguments = {repo.root().string()};
-    request.environment = environment;
-    auto program = platform::spawn_process(request);
+    auto program = testing::spawn_built_program("tesk", {repo.root().string()}, environment);
     ASSERT_TRUE(program) << program.error();
 
     const bool both_open = eventually([&] { return (*input)->managed_windows().size() == 2; }, std::chrono::seconds(60));

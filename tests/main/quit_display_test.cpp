@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "main/program_paths.hpp"
+#include "main/displayed_program.hpp"
 #include "platform/process/process.hpp"
 #include "support/display/xvfb_display.hpp"
 #include "support/git_repo.hpp"
@@ -38,17 +38,7 @@ bool process_alive(int pid) {
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
 
-// Polls for a condition for at most `limit`; this bounds a wait that would otherwise be endless,
-// it measures nothing.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+using testing::eventually;
 
 TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     auto display = testing::XvfbDisplay::start();
@@ -74,17 +64,7 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     fs::permissions(tools.path() / "git", fs::perms::owner_all);
     environment.set("PATH", tools.path().string() + ":" + (path ? *path : ""));
     environment.set("LOCALAPPDATA", app_data.path().string());
-    // The GL driver leaves allocations at exit that cannot be attributed; this test is about the
-    // process ending.
-    std::string asan = "detect_leaks=0";
-    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
-    environment.set("ASAN_OPTIONS", asan);
-
-    platform::ProcessRequest request;
-    request.program = testing::built_program("tesk").string();
-    request.arguments = {repo.root().string()};
-    request.environment = environment;
-    auto program = platform::spawn_process(request);
+    auto program = testing::spawn_built_program("tesk", {repo.root().string()}, environment);
     ASSERT_TRUE(program) << program.error();
 
     const bool read_started = eventually([&] { return !read_text(hung_pid).empty(); }, std::chrono::seconds(60));

@@ -533,6 +533,12 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 (void)deliver(ui::MouseDownEvent{ui::MouseButton::Left, screen_to_content(screen), current_modifiers(), 1});
                 return 0;
             }
+            if (!m_system_title_bar && wparam == HTCAPTION) {
+                // The system's move loop takes the press; the content only learns of it.
+                POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+                m_handler.on_caption_press(ui::MouseDownEvent{ui::MouseButton::Left, screen_to_content(screen),
+                                                              current_modifiers(), message == WM_NCLBUTTONDBLCLK ? 2 : 1});
+            }
             break;
         case WM_NCLBUTTONUP:
             if (!m_system_title_bar && is_button_hit(wparam)) {

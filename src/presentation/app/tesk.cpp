@@ -100,6 +100,8 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     Tesk& view = entity.get();
     const ui::WeakEntity<Tesk> weak = entity.downgrade();
     window.focus(view.history_focus);
+    // The main window ends the program: a What's New window left open does not keep it running.
+    window.quit_app_when_closed();
 
     // 5. The session follows the window's placement and is saved once more at quit.
     if (view.session) {
@@ -230,8 +232,10 @@ void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) 
 
 void Tesk::prompt_open_repository(ui::App& app) {
     close_title_menu();
-    if (busy) return;
+    // The guard comes first: a running Git operation keeps the view busy, and the user is told
+    // why nothing opens.
     if (!can_leave_repository()) return;
+    if (busy) return;
     busy = true;
     ++load_generation;
     notify();

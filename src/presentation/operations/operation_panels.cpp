@@ -62,6 +62,7 @@ std::vector<ui::Element> confirmation(const app::ContextMenu& menu, OperationKin
                            .px(ui::rems(0.5f))
                            .py(ui::rems(0.25f))
                            .child(ui::text(fmt::format(kNameBox, menu.name))));
+        if (menu.name_refusal) rows.push_back(ui::text(*menu.name_refusal).text_color(colors.accents[1]));
     }
     auto cancel = elements::action_button(std::string(kCancelId), std::string(kCancelLabel), colors)
                       .on_click([view](const ui::ClickEvent&, ui::Window&, ui::App&) {

@@ -38,14 +38,9 @@ constexpr std::array<std::string_view, 5> kPlacementKeys{"x", "y", "width", "hei
 // A path as UTF-8 text, when it has one (on POSIX a file name is any bytes; on Windows it is
 // UTF-16 that may hold an unpaired surrogate).
 std::optional<std::string> path_text(const std::filesystem::path& path) {
-    std::string text;
-    try {
-        text = domain::path_to_utf8(path);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!text::is_valid_utf8(text)) return std::nullopt;
-    return text;
+    auto text = domain::path_to_utf8_checked(path);
+    if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
+    return std::move(*text);
 }
 
 void write_string(std::string& out, std::string_view value) {

@@ -2,17 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "domain/text/hex_digit.hpp"
 #include "domain/text/utf8.hpp"
 
 namespace tesk::infrastructure::json {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -61,7 +55,7 @@ Result<std::uint32_t> JsonCursor::read_hex4() {
     std::uint32_t unit = 0;
     for (int i = 0; i < 4; ++i) {
         if (at_end()) return error("EOF while parsing a string");
-        const int digit = hex_value(m_text[m_pos]);
+        const int digit = domain::text::hex_digit_value(m_text[m_pos]);
         if (digit < 0) return error_at_next("invalid escape");
         ++m_pos;
         unit = unit * 16 + static_cast<std::uint32_t>(digit);
@@ -209,22 +203,19 @@ Result<void> JsonCursor::expect_colon() {
     return {};
 }
 
-Result<bool> JsonCursor::next_in_object() {
+Result<bool> JsonCursor::next_in(char close, std::string_view eof_message, std::string_view expected_message) {
     skip_whitespace();
-    if (at_end()) return error("EOF while parsing an object");
+    if (at_end()) return error(eof_message);
     const char c = m_text[m_pos++];
     if (c == ',') return true;
-    if (c == '}') return false;
-    return error("expected `,` or `}`");
+    if (c == close) return false;
+    return error(expected_message);
 }
 
-Result<bool> JsonCursor::next_in_array() {
-    skip_whitespace();
-    if (at_end()) return error("EOF while parsing a list");
-    const char c = m_text[m_pos++];
-    if (c == ',') return true;
-    if (c == ']') return false;
-    return error("expected `,` or `]`");
+Result<bool> JsonCursor::next_in_object() {
+    return next_in('}', "EOF while parsing an object", "expected `,` or `}`");
 }
+
+Result<bool> JsonCursor::next_in_array() { return next_in(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 }  // namespace tesk::infrastructure::json

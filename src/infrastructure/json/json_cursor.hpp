@@ -64,6 +64,7 @@ public:
 private:
     Result<std::uint32_t> read_hex4();
     Result<void> read_escape(std::string& out);
+    Result<bool> next_in(char close, std::string_view eof_message, std::string_view expected_message);
 
     std::string_view m_text;
     std::size_t m_pos = 0;

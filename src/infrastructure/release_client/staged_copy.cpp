@@ -47,7 +47,9 @@ Result<void> finalize_staged_release(const StagedRelease& staged, const std::fil
     if (parent.empty() || destination.filename().empty()) return fail("Missing destination directory");
     auto folder = platform::open_directory(parent);
     if (!folder) return std::unexpected(folder.error());
-    return finalize_staged_release_into(staged, folder->get(), domain::path_to_utf8(destination.filename()), steps);
+    auto name = domain::path_to_utf8_checked(destination.filename());
+    if (!name) return std::unexpected(name.error());
+    return finalize_staged_release_into(staged, folder->get(), *name, steps);
 }
 
 Result<void> finalize_staged_release_into(const StagedRelease& staged, int folder_fd, const std::string& name,

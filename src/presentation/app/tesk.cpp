@@ -153,7 +153,11 @@ void Tesk::sync_session(SessionSave mode) {
     state.filters_visible = filters_visible;
     if (!m_session_writer) m_session_writer = std::make_unique<SessionWriter>(*session->store);
     m_session_writer->save(state);
-    if (mode == SessionSave::Wait) m_session_writer->flush();
+    if (mode == SessionSave::Wait) flush_session();
+}
+
+void Tesk::flush_session() {
+    if (m_session_writer) m_session_writer->flush();
 }
 
 void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit,
@@ -304,14 +308,13 @@ bool Tesk::on_main_window_close(ui::Window& window) {
     }
     if (update_state.kind == UpdateState::Kind::Installing) return false;
     if (session && placement_recordable(window)) session->state.window = placement_of(window);
-    sync_session();
+    sync_session(SessionSave::Wait);
     return true;
 }
 
 void Tesk::on_app_quit() {
-    sync_session(SessionSave::Background);
     // The quit hook returns only once the last save is on disk.
-    if (m_session_writer) m_session_writer->flush();
+    sync_session(SessionSave::Wait);
 }
 
 void Tesk::on_window_bounds_changed(ui::Window& window) {

@@ -66,7 +66,7 @@ void Tesk::select_commit(ui::App& app, const std::string& id) {
     clear_details();
     selected_commit = id;
     m_selection_index = {*history_page, id, *found};
-    sync_session(SessionSave::Background);
+    sync_session();
 
     app.spawn_for(m_self, load_commit_details_job(reader, snapshot->root, (*history_page)->commits[*found]),
                   await_commit_details(details_generation));

@@ -206,7 +206,7 @@ std::vector<ui::Element> history_list_items(const HistoryListContext& context, s
     }
     // 2. One clock read and one zone lookup for every row of the pass.
     const RelativeDateContext dates = make_relative_date_context(app.clock().system_now());
-    // 3.
+    // 3. The visible rows.
     std::vector<ui::Element> rows;
     rows.reserve(end > start ? end - start : 0);
     for (std::size_t i = start; i < end; ++i) {

@@ -125,6 +125,7 @@ TEST_F(SearchPaletteTest, AcceptingAThemeAppliesAndStoresIt) {
     keys("enter");
     EXPECT_FALSE(view().search_palette.has_value());
     EXPECT_EQ(view().theme.name, "Nord Dark");
+    view().flush_session();
     auto stored = infrastructure::session_store::SessionFile(m_file).load_session();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->theme, "Nord Dark");

@@ -19,8 +19,9 @@ Result<OlderCommitsResult> read_older_commits(const domain::RepositorySnapshot& 
                                               const domain::HistoryFilter& filter,
                                               const infrastructure::git_cli::RepositoryReader& reader,
                                               const domain::LoadedCommits& loaded, std::uint64_t lane_count,
-                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip) {
-    auto next = history_service::load_next_page(reader, snapshot, skip, filter);
+                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip,
+                                              infrastructure::git_cli::HistoryStream* rest) {
+    auto next = history_service::load_next_page(reader, snapshot, skip, filter, rest);
     if (!next) return fail(std::move(next.error()));
     auto* page = std::get_if<history_service::Page>(&*next);
     if (page == nullptr) return OlderCommitsResult{RepositoryChanged{}};
@@ -67,6 +68,8 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
     std::shared_ptr<domain::GraphTail> tail = m_graph_tail.page.lock() == captured ? std::move(m_graph_tail.tail) : nullptr;
     m_graph_tail = {};
     const std::uint64_t lane_count = graph.lane_count;
+    // The walk goes with the job; a load meanwhile replaces the view's and ends this one after the job.
+    std::shared_ptr<infrastructure::git_cli::HistoryStream> rest = m_history_rest;
     // 2.
     older_page_loading = true;
     notify();
@@ -74,8 +77,9 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
     app.spawn_for(
         m_self,
         [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = std::move(loaded), lane_count,
-         tail = std::move(tail), count]() mutable {
-            return paging::read_older_commits(snapshot, filter, *reader, *loaded, lane_count, std::move(tail), count);
+         tail = std::move(tail), count, rest = std::move(rest)]() mutable {
+            return paging::read_older_commits(snapshot, filter, *reader, *loaded, lane_count, std::move(tail), count,
+                                              rest.get());
         },
         [stamp, captured = std::move(captured), count](Tesk& view, Result<paging::OlderCommitsResult> result,
                                                        ui::App& a) mutable {
@@ -107,6 +111,8 @@ void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> 
     history_limit = count + kHistoryPageLimit;
     // The replaced list shares its pages with the new one: dropping it frees only its page table.
     history_page = std::make_shared<const domain::LoadedCommits>(std::move(older.history));
+    // The last page ended the walk.
+    if (!(*history_page)->has_more) m_history_rest.reset();
     // The graph over the captured list is this view's own and is drawn from only on this thread:
     // the new rows are appended to it, unless the whole graph was built again. Reading the page
     // left its buffers free; those and, after a rebuild, the replaced rows (a hundred thousand

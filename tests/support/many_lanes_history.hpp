@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace tesk::testing {
@@ -21,9 +20,5 @@ struct ManyLanesOptions {
 // tag every 1000 commits, authors and files that vary, dates one minute apart from 2024-01-01.
 // The same for the same options on every run and machine.
 std::string many_lanes_fast_import(const ManyLanesOptions& options);
-
-// Feeds a fast-import stream to `git fast-import` in the repository at `root`; throws
-// std::runtime_error with git's message when it fails.
-void import_fast_import_stream(const std::filesystem::path& root, const std::string& stream);
 
 }  // namespace tesk::testing

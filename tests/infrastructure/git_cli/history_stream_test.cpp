@@ -12,6 +12,7 @@
 
 #include "infrastructure/git_cli/history_reader.hpp"
 #include "read_snapshot.hpp"
+#include "support/fast_import_stream.hpp"
 #include "support/filter_builder.hpp"
 #include "support/git_repo.hpp"
 #include "support/many_lanes_history.hpp"

@@ -10,7 +10,7 @@
 #include "platform/process/process.hpp"
 #include "presentation/app/actions.hpp"
 #include "support/fake_updater.hpp"
-#include "support/many_lanes_history.hpp"
+#include "support/fast_import_stream.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::presentation::history::test {

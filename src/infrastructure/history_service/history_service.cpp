@@ -70,7 +70,8 @@ Result<RefreshResult> refresh_history(const git_cli::RepositoryReader& reader, c
 }
 
 Result<NextPageResult> load_next_page(const git_cli::RepositoryReader& reader, const RepositorySnapshot& shown,
-                                      std::uint64_t skip, const HistoryFilter& filter, git_cli::HistoryStream* rest) {
+                                      std::uint64_t skip, const HistoryFilter& filter, git_cli::HistoryStream* rest,
+                                      const PageWork& while_checking) {
     if (auto valid = domain::validate_history_filter(filter); !valid) return fail(std::move(valid.error()));
 
     // The page continues the shown history only if the repository is the same before and after
@@ -82,14 +83,29 @@ Result<NextPageResult> load_next_page(const git_cli::RepositoryReader& reader, c
     auto page = rest != nullptr && walk_continues(*rest, shown, skip, filter)
                     ? rest->next_page(kNextPageSize)
                     : reader.read_history_page(shown, skip, kNextPageSize, filter);
-    auto before = before_run.get();
-    if (!before) return fail(std::move(before.error()));
-    if (!domain::snapshot_equals(*before, shown)) return NextPageResult{Changed{}};
-    if (!page) return fail(std::move(page.error()));
-
-    auto after = reader.read_repository(shown.root);
-    if (!after) return fail(std::move(after.error()));
-    if (!domain::snapshot_equals(*after, shown)) return NextPageResult{Changed{}};
+    // What the snapshots around the page say, in the order of the steps; no value when it stands.
+    using Verdict = std::optional<Result<NextPageResult>>;
+    const auto verdict = [&]() -> Verdict {
+        auto before = before_run.get();
+        if (!before) return Result<NextPageResult>(fail(std::move(before.error())));
+        if (!domain::snapshot_equals(*before, shown)) return NextPageResult{Changed{}};
+        if (!page) return Result<NextPageResult>(fail(page.error()));
+        auto after = reader.read_repository(shown.root);
+        if (!after) return Result<NextPageResult>(fail(std::move(after.error())));
+        if (!domain::snapshot_equals(*after, shown)) return NextPageResult{Changed{}};
+        return std::nullopt;
+    };
+    Verdict outcome;
+    if (page && while_checking) {
+        // The caller's work on the page goes on while the snapshots are read; a page that does
+        // not stand is dropped with it.
+        git_cli::ConcurrentRun checks(verdict);
+        while_checking(*page);
+        outcome = checks.get();
+    } else {
+        outcome = verdict();
+    }
+    if (outcome) return std::move(*outcome);
     return NextPageResult{Page{std::move(*page)}};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -53,11 +54,17 @@ Result<RefreshResult> refresh_history(const git_cli::RepositoryReader& reader,
                                       const domain::RepositorySnapshot& shown, std::uint64_t limit,
                                       const domain::HistoryFilter& filter);
 
+// Work on a page that was read, done while the snapshot after it is read (and still counted only
+// when the page stands).
+using PageWork = std::function<void(const domain::HistoryPage&)>;
+
 // `skip` is the number of commits already loaded. The page is read from `rest` when that walk was
 // made for `shown` and `filter` and has handed out exactly `skip` commits; otherwise on its own.
+// `while_checking`, when given, runs on the calling thread on every page that was read, beside
+// the snapshot checks around it.
 Result<NextPageResult> load_next_page(const git_cli::RepositoryReader& reader,
                                       const domain::RepositorySnapshot& shown, std::uint64_t skip,
                                       const domain::HistoryFilter& filter,
-                                      git_cli::HistoryStream* rest = nullptr);
+                                      git_cli::HistoryStream* rest = nullptr, const PageWork& while_checking = {});
 
 }  // namespace tesk::infrastructure::history_service

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -21,23 +22,27 @@ Result<OlderCommitsResult> read_older_commits(const domain::RepositorySnapshot& 
                                               const domain::LoadedCommits& loaded, std::uint64_t lane_count,
                                               std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip,
                                               infrastructure::git_cli::HistoryStream* rest) {
-    auto next = history_service::load_next_page(reader, snapshot, skip, filter, rest);
+    // Lanes depend on every row above, so the graph goes on from where the last build stopped;
+    // the rows it gives are those of a build over the whole list. It is built while the snapshot
+    // after the page is read, and dropped with a page that does not stand.
+    if (!tail) tail = std::make_shared<domain::GraphTail>();
+    std::optional<Result<domain::GraphExtension>> graph;
+    const bool text_active = domain::filter_text_active(filter);
+    auto next = history_service::load_next_page(reader, snapshot, skip, filter, rest, [&](const domain::HistoryPage& read) {
+        graph = domain::extend_commit_graph(loaded.commits, lane_count, *tail, read.commits, snapshot, text_active);
+    });
     if (!next) return fail(std::move(next.error()));
     auto* page = std::get_if<history_service::Page>(&*next);
     if (page == nullptr) return OlderCommitsResult{RepositoryChanged{}};
-
-    // Lanes depend on every row above, so the graph goes on from where the last build stopped;
-    // the rows it gives are those of a build over the whole list.
-    const std::vector<domain::Commit>& added = page->page.commits;
-    if (!tail) tail = std::make_shared<domain::GraphTail>();
-    auto graph =
-        domain::extend_commit_graph(loaded.commits, lane_count, *tail, added, snapshot, domain::filter_text_active(filter));
-    if (!graph) return fail(std::move(graph.error()));
+    if (!graph) {
+        graph = domain::extend_commit_graph(loaded.commits, lane_count, *tail, page->page.commits, snapshot, text_active);
+    }
+    if (!*graph) return fail(std::move(graph->error()));
 
     // The shown list may be drawn from while this runs, so the new one is a list of its own that
     // shares the shown list's pages.
     OlderCommits older;
-    older.graph = std::move(*graph);
+    older.graph = std::move(**graph);
     older.tail = std::move(tail);
     older.history.commits = loaded.commits.appended(std::move(page->page.commits));
     older.history.has_more = page->page.has_more;

@@ -179,6 +179,8 @@ TEST(HistoryPagingTest, TheListsGitRunsAcrossPagesAndEndsWithTheListOrTheView) {
         main.settle();
         ASSERT_EQ(main.loaded(), 2000u);
         EXPECT_EQ(walk_process(main.view()), first);
+        // The page came from the walk, not from a run of its own.
+        EXPECT_EQ(main.view().history_walk()->position(), 2000u);
         EXPECT_FALSE(git_gone(first));
         // The pages are those read on their own.
         auto alone = infrastructure::git_cli::read_history_page(*main.view().snapshot, 0, 2000, {});

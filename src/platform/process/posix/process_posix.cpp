@@ -423,9 +423,21 @@ void end_running_processes(int grace_ms) {
     runs.ending = true;
     runs.changed.wait(lock, [&runs] { return runs.starting == 0; });
     signal_reads(runs, SIGTERM);
-    const bool reads_ended = runs.changed.wait_for(lock, std::chrono::milliseconds(std::max(grace_ms, 0)),
-                                                   [&runs] { return !runs.any(false); });
-    if (!reads_ended) signal_reads(runs, SIGKILL);
+    // A read counts as ended once its program has: a stream's program is reaped only when its
+    // reader lets go of it, which may be later still. Its record keeps the pid from being reused.
+    const auto read_running = [&runs] {
+        return std::ranges::any_of(runs.writes_by_pid, [](const auto& entry) {
+            if (entry.second) return false;
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(entry.first), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == 0;
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(grace_ms, 0));
+    while (read_running() && std::chrono::steady_clock::now() < deadline) {
+        runs.changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    if (read_running()) signal_reads(runs, SIGKILL);
     // A killed read leaves the record once its own thread has seen it end, which a grandchild that
     // keeps its pipes open can delay; only the writes are waited for.
     runs.changed.wait(lock, [&runs] { return !runs.any(true); });

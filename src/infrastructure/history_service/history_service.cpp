@@ -41,7 +41,9 @@ Result<LoadedHistory> load_first_page(const git_cli::RepositoryReader& reader, R
 bool walk_continues(const git_cli::HistoryStream& rest, const RepositorySnapshot& shown, std::uint64_t skip,
                     const HistoryFilter& filter) {
     const RepositorySnapshot& made_for = rest.snapshot();
-    return rest.position() == skip && rest.filter() == filter && made_for.root == shown.root &&
+    // Filters that narrow nothing all give the walk of the empty filter.
+    const bool same_filter = rest.filter() == filter || (!filter_active(rest.filter()) && !filter_active(filter));
+    return rest.position() == skip && same_filter && made_for.root == shown.root &&
            made_for.head == shown.head && made_for.references == shown.references;
 }
 

@@ -279,8 +279,8 @@ TEST(HistoryServiceWalk, ANextPageComesFromTheLoadedListsWalkOnlyWhereItGoesOn) 
     EXPECT_EQ(page.commits.size(), 6u);
     EXPECT_EQ(older.rest->position(), 2u);
 
-    // Its own walk gives the same page and goes on.
-    EXPECT_EQ(page_of(load_next_page(git, newer.snapshot, 2, {}, newer.rest.get())), page);
+    // Its own walk gives the same page and goes on, also for a filter that narrows nothing.
+    EXPECT_EQ(page_of(load_next_page(git, newer.snapshot, 2, F().query("  "), newer.rest.get())), page);
     EXPECT_EQ(newer.rest->position(), 8u);
 }
 

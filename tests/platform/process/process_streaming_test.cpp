@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/output_stream_reading.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
@@ -117,20 +118,15 @@ TEST(OutputStream, ReadToItsEndGivesTheWholeRun) {
         ASSERT_TRUE(whole) << whole.error();
         auto stream = start_output_stream(request);
         ASSERT_TRUE(stream) << stream.error();
-        std::string out;
-        while (true) {
-            auto bytes = (*stream)->read();
-            ASSERT_TRUE(bytes) << bytes.error();
-            if (bytes->empty()) break;
-            out.append(*bytes);
-        }
+        const auto out = tesk::testing::read_stream_to_end(**stream);
+        ASSERT_TRUE(out) << out.error();
         // Reading on after the end stays at the end.
         EXPECT_TRUE((*stream)->read().value_or("x").empty()) << script;
         const auto finished = (*stream)->finish();
         ASSERT_TRUE(finished) << finished.error();
         EXPECT_EQ(finished->status, whole->status) << script;
         EXPECT_TRUE(finished->stderr_bytes == whole->stderr_bytes) << script;
-        EXPECT_TRUE(out == whole->stdout_bytes) << script;
+        EXPECT_TRUE(*out == whole->stdout_bytes) << script;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/process/process.hpp"
 #include "platform/process/windows/command_line.hpp"
 #include "stand_in.hpp"
+#include "support/output_stream_reading.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
@@ -111,18 +112,13 @@ TEST(WindowsProcess, LargeOutputOnBothPipesAtOnce) {
 TEST(WindowsProcess, OutputStreamsReadAsAskedAndEndWhenDropped) {
     auto stream = start_output_stream(stand_in({"flood", "3000000", "4194304"}));
     ASSERT_TRUE(stream) << stream.error();
-    std::string out;
-    while (true) {
-        auto bytes = (*stream)->read();
-        ASSERT_TRUE(bytes) << bytes.error();
-        if (bytes->empty()) break;
-        out.append(*bytes);
-    }
+    const auto out = tesk::testing::read_stream_to_end(**stream);
+    ASSERT_TRUE(out) << out.error();
     auto finished = (*stream)->finish();
     ASSERT_TRUE(finished) << finished.error();
     EXPECT_EQ(finished->status, 0u);
     EXPECT_EQ(finished->stderr_bytes, std::string(4194304, 'e'));
-    EXPECT_EQ(out, std::string(3000000, 'o'));
+    EXPECT_EQ(*out, std::string(3000000, 'o'));
 
     auto dropped = start_output_stream(stand_in({"flood", "500000000", "0"}));
     ASSERT_TRUE(dropped) << dropped.error();

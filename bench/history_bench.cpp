@@ -5,17 +5,21 @@
 #include <string>
 
 #include "domain/history/history_filter.hpp"
+#include "infrastructure/git_cli/git_cli.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/history_reader.hpp"
 #include "infrastructure/git_cli/log_record_parser.hpp"
 #include "heap_peak.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
+#include "infrastructure/history_service/history_service.hpp"
 #include "support/generated_repo.hpp"
+#include "support/many_lanes_repo.hpp"
 
 namespace {
 
 namespace git_cli = tesk::infrastructure::git_cli;
 namespace domain = tesk::domain;
+namespace history_service = tesk::infrastructure::history_service;
 
 constexpr std::uint64_t kPage = 1000;
 
@@ -166,5 +170,40 @@ void BM_ReadHashQueryPage(benchmark::State& state) {
     state.counters["all_commits_peak_over_output"] = static_cast<double>(all_commits_peak) / output_bytes;
 }
 BENCHMARK(BM_ReadHashQueryPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The whole many-lane history paged in through the history service as the window's jobs would
+// call it (the first page with its graph, then every further page with the snapshot reads around
+// it), without the graph of the further pages: what the walk and the snapshot checks cost.
+void BM_PageInWholeHistory_Service(benchmark::State& state) {
+    const auto& repository = tesk::bench::many_lanes_bench_repository();
+    const git_cli::GitCli git;
+    std::uint64_t loaded = 0;
+    for (auto _ : state) {
+        auto opened = history_service::open_history(git, repository, kPage, domain::HistoryFilter{});
+        if (!opened) {
+            state.SkipWithError(opened.error().c_str());
+            return;
+        }
+        loaded = opened->page.commits.size();
+        bool more = opened->page.has_more;
+        while (more) {
+            auto next = history_service::load_next_page(git, opened->snapshot, loaded, domain::HistoryFilter{},
+                                                        opened->rest.get());
+            const auto* page = next ? std::get_if<history_service::Page>(&*next) : nullptr;
+            if (page == nullptr) {
+                state.SkipWithError("paging stopped");
+                return;
+            }
+            loaded += page->page.commits.size();
+            more = page->page.has_more;
+        }
+    }
+    state.counters["commits"] = static_cast<double>(loaded);
+}
+BENCHMARK(BM_PageInWholeHistory_Service)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

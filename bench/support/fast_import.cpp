@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <exception>
 
-#include "platform/process/process.hpp"
 #include "support/git_repo.hpp"
+#include "support/fast_import_stream.hpp"
 #include "support/test_environment.hpp"
 
 namespace tesk::bench {
@@ -27,23 +27,11 @@ std::filesystem::path import_repository(std::string_view what, const std::filesy
     testing::install_test_environment();
     const auto root = parent / "repo";
     run_git_or_die(what, {"init", "-q", "--initial-branch=main", root.string()}, parent);
-    const auto stream_path = parent / "stream.fi";
-    {
-        std::ofstream out(stream_path, std::ios::binary);
-        out << stream;
-        if (!out) die_generating(what, "cannot write the fast-import stream");
+    try {
+        testing::import_fast_import_stream(root, stream);
+    } catch (const std::exception& error) {
+        die_generating(what, error.what());
     }
-    // fast-import reads only standard input, which the process runner keeps on the null device; a
-    // fixed shell line feeds the file (its path is an argument, never part of the script).
-    platform::ProcessRequest request;
-    request.program = "sh";
-    request.arguments = {"-c", "exec git fast-import --quiet < \"$1\"", "sh", stream_path.string()};
-    request.environment = platform::Environment::inherit();
-    request.working_directory = root;
-    const auto imported = platform::run_process(request);
-    if (!imported) die_generating(what, "cannot start git fast-import: " + imported.error());
-    if (imported->status != 0) die_generating(what, "git fast-import failed: " + imported->stderr_bytes);
-    std::filesystem::remove(stream_path);
     return root;
 }
 

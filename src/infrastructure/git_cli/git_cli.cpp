@@ -5,6 +5,7 @@
 #include "infrastructure/git_cli/commit_details_reader.hpp"
 #include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/history_reader.hpp"
+#include "infrastructure/git_cli/history_stream.hpp"
 #include "infrastructure/git_cli/operations/git_operation.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
 
@@ -27,17 +28,24 @@ Result<SnapshotWithPage> GitCli::read_repository_with_first_page(const std::file
     // those are read, while the remotes and the upstream still are. They are read before the log
     // starts, so the page is never older than the snapshot: a change in between makes the next
     // poll find a new snapshot.
-    auto first_page = [limit, filter, filtered](const RepositorySnapshot& read) {
-        return filtered ? git_cli::read_filtered_first_page(read, limit, filter) : git_cli::read_first_page(read, limit);
+    // The walk goes on after the first page for the pages after it; it is made for the partial
+    // snapshot, which holds everything a page depends on.
+    auto first_page = [this, limit, filter, filtered](const RepositorySnapshot& read) {
+        return start_history(read, limit, filter, filtered);
     };
-    std::optional<ConcurrentRun<Result<HistoryPage>>> page_run;
+    std::optional<ConcurrentRun<Result<StartedHistory>>> page_run;
     auto snapshot = git_cli::read_repository(directory, [&](const RepositorySnapshot& read) {
         page_run.emplace([read, first_page] { return first_page(read); });
     });
     if (!snapshot) return fail(std::move(snapshot.error()));
     auto page = page_run ? page_run->get() : first_page(*snapshot);
     if (!page) return fail(std::move(page.error()));
-    return SnapshotWithPage{std::move(*snapshot), std::move(*page)};
+    return SnapshotWithPage{std::move(*snapshot), std::move(page->page), std::move(page->rest)};
+}
+
+Result<StartedHistory> GitCli::start_history(const RepositorySnapshot& snapshot, std::uint64_t limit,
+                                             const HistoryFilter& filter, bool filtered) const {
+    return start_history_stream(snapshot, limit, filtered ? filter : HistoryFilter{});
 }
 
 Result<HistoryPage> GitCli::read_history_page(const RepositorySnapshot& snapshot, std::uint64_t skip,

@@ -22,6 +22,8 @@ public:
     Result<domain::HistoryPage> read_filtered_first_page(const domain::RepositorySnapshot& snapshot,
                                                          std::uint64_t limit,
                                                          const domain::HistoryFilter& filter) const override;
+    Result<StartedHistory> start_history(const domain::RepositorySnapshot& snapshot, std::uint64_t limit,
+                                         const domain::HistoryFilter& filter, bool filtered) const override;
     Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
                                                       const domain::Commit& commit) const override;
     Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,

@@ -89,6 +89,25 @@ Result<GitStreamedOutput> git_command_streaming(const std::filesystem::path& dir
     return GitStreamedOutput{output->status, std::move(output->stderr_bytes)};
 }
 
+Result<std::unique_ptr<GitOutputStream>> start_git_stream(const std::filesystem::path& dir,
+                                                          const std::vector<std::string>& args) {
+    auto process = platform::start_output_stream(git_request(dir, args));
+    if (!process) return fail(fmt::format("Could not run Git: {}", process.error()));
+    return std::make_unique<GitOutputStream>(std::move(*process));
+}
+
+Result<std::string_view> GitOutputStream::read() {
+    auto bytes = m_process->read();
+    if (!bytes) return fail(fmt::format("Could not run Git: {}", bytes.error()));
+    return *bytes;
+}
+
+Result<GitStreamedOutput> GitOutputStream::finish() {
+    auto output = m_process->finish();
+    if (!output) return fail(fmt::format("Could not run Git: {}", output.error()));
+    return GitStreamedOutput{output->status, std::move(output->stderr_bytes)};
+}
+
 std::string git_stdout_text(const GitOutput& output) {
     return std::string(text::trim_trailing_line_ends(text::decode_utf8_lossy(output.stdout_bytes)));
 }

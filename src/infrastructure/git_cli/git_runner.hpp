@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "domain/result.hpp"
+#include "platform/process/process.hpp"
 
 namespace tesk::infrastructure::git_cli {
 
@@ -38,6 +40,27 @@ using GitOutputSink = std::function<void(std::string_view)>;
 // to `sink` chunk by chunk instead of being held whole. For outputs too large to keep twice.
 Result<GitStreamedOutput> git_command_streaming(const std::filesystem::path& dir, const std::vector<std::string>& args,
                                                 const GitOutputSink& sink);
+
+// A git run whose standard output is read as the caller needs it (one long walk read page by
+// page); between reads git waits on its pipe. Destroying it before finish ends git.
+class GitOutputStream {
+public:
+    explicit GitOutputStream(std::unique_ptr<platform::OutputStream> process) : m_process(std::move(process)) {}
+    // The next bytes of standard output, valid until the next call; empty at its end. The error is
+    // "Could not run Git: {}".
+    Result<std::string_view> read();
+    // After the end of standard output: git's exit status and standard error.
+    Result<GitStreamedOutput> finish();
+    [[nodiscard]] std::uint32_t process_id() const { return m_process->process_id(); }
+
+private:
+    std::unique_ptr<platform::OutputStream> m_process;
+};
+
+// Starts git as git_command does (same arguments, environment, observer and error), with standard
+// output left to read through the stream.
+Result<std::unique_ptr<GitOutputStream>> start_git_stream(const std::filesystem::path& dir,
+                                                          const std::vector<std::string>& args);
 
 // Exit 0 gives git_stdout_text; any other exit gives git_error_text as the error.
 Result<std::string> run_git(const std::filesystem::path& dir, const std::vector<std::string>& args);

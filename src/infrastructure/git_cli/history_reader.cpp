@@ -47,12 +47,19 @@ std::string ascii_lower(std::string_view text) {
 
 }  // namespace
 
-Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
-                                                std::uint64_t limit, const domain::HistoryFilter& filter) {
-    // 1. and 2. An invalid filter or an impossible limit never reaches Git.
+namespace {
+
+// The commits of one page: how many to pass over and how many to ask for.
+struct PageWindow {
+    std::uint64_t skip = 0;
+    std::uint64_t fetch = 0;
+};
+
+// The query of one page, or of the whole walk without a window.
+Result<std::optional<LogQuery>> log_query(const domain::RepositorySnapshot& snapshot,
+                                          const domain::HistoryFilter& filter, const std::optional<PageWindow>& window) {
+    // 1. An invalid filter never reaches Git.
     if (auto valid = domain::validate_history_filter(filter); !valid) return fail(valid.error());
-    if (limit == std::numeric_limits<std::uint64_t>::max()) return fail("History limit overflow");
-    const std::uint64_t fetch = limit + 1;
 
     // 3. The fixed part; literal pathspecs is a global option and goes before the command.
     LogQuery query;
@@ -83,8 +90,10 @@ Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot
     if (const auto prefix = domain::hash_query_prefix(q)) {
         query.hash_prefix = ascii_lower(*prefix);
     } else {
-        args.push_back(fmt::format("--max-count={}", fetch));
-        if (skip != 0) args.push_back(fmt::format("--skip={}", skip));
+        if (window) {
+            args.push_back(fmt::format("--max-count={}", window->fetch));
+            if (window->skip != 0) args.push_back(fmt::format("--skip={}", window->skip));
+        }
         if (!q.empty()) args.push_back(fmt::format("--grep={}", q));
     }
 
@@ -110,6 +119,21 @@ Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot
     const std::string_view path = trim_filter_text(filter.path);
     if (!path.empty()) args.emplace_back(path);
     return std::optional<LogQuery>(std::move(query));
+}
+
+}  // namespace
+
+Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
+                                                std::uint64_t limit, const domain::HistoryFilter& filter) {
+    // 2. An impossible limit never reaches Git either, but only after the filter is checked.
+    if (auto valid = domain::validate_history_filter(filter); !valid) return fail(valid.error());
+    if (limit == std::numeric_limits<std::uint64_t>::max()) return fail("History limit overflow");
+    return log_query(snapshot, filter, PageWindow{skip, limit + 1});
+}
+
+Result<std::optional<LogQuery>> build_log_stream_query(const domain::RepositorySnapshot& snapshot,
+                                                       const domain::HistoryFilter& filter) {
+    return log_query(snapshot, filter, std::nullopt);
 }
 
 namespace {

@@ -34,6 +34,11 @@ struct LogQuery {
 Result<std::optional<LogQuery>> build_log_query(const domain::RepositorySnapshot& snapshot, std::uint64_t skip,
                                                 std::uint64_t limit, const domain::HistoryFilter& filter);
 
+// The one `git log` run that lists every page of `filter` in turn: the page query without the
+// maximum count and the skip. No value when every page is empty without asking Git.
+Result<std::optional<LogQuery>> build_log_stream_query(const domain::RepositorySnapshot& snapshot,
+                                                       const domain::HistoryFilter& filter);
+
 // Git's output of a LogQuery turned into the page: parsed, cut to the prefix window in an id-prefix
 // search, and cut to `limit` with the has-more flag.
 Result<domain::HistoryPage> history_page_from_log(std::string_view log_output,

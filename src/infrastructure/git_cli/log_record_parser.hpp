@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "domain/history/commit.hpp"
@@ -54,6 +55,11 @@ class LogOutputParser {
 public:
     explicit LogOutputParser(const std::optional<HashPrefixWindow>& window = std::nullopt);
     void feed(std::string_view chunk);
+    // The commits built so far, handed over; finish gives only those built after. For an output
+    // read a page at a time.
+    std::vector<domain::Commit> take_commits() { return std::exchange(m_commits, {}); }
+    // The error of the first bad record met so far.
+    [[nodiscard]] const std::optional<std::string>& record_error() const { return m_error; }
     // The commits, or the error of the output as a whole: a missing final NUL and a field count
     // that is not a multiple of six come before any record's own error.
     Result<std::vector<domain::Commit>> finish();

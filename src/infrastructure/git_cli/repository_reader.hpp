@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +17,33 @@
 
 namespace tesk::infrastructure::git_cli {
 
-// A snapshot and the first page read for it.
+// The pages after a first page, read on from the one walk that gave it instead of walking the
+// history again for each. Safe to call from several threads; calls are served one at a time.
+class HistoryStream {
+public:
+    virtual ~HistoryStream() = default;
+    // What the walk was started for.
+    [[nodiscard]] virtual const domain::RepositorySnapshot& snapshot() const = 0;
+    [[nodiscard]] virtual const domain::HistoryFilter& filter() const = 0;
+    // The commits handed out so far: the page after these is the one the next call gives.
+    [[nodiscard]] virtual std::uint64_t position() const = 0;
+    // The next at most `limit` commits and whether more follow: the page that skipping position()
+    // commits would give. A failed page ends the walk; every later call fails the same way.
+    virtual Result<domain::HistoryPage> next_page(std::uint64_t limit) = 0;
+};
+
+// A first page, with the walk that goes on after it (null when the reader reads every page on
+// its own).
+struct StartedHistory {
+    domain::HistoryPage page;
+    std::shared_ptr<HistoryStream> rest;
+};
+
+// A snapshot and the first page read for it, with the walk that goes on after it (may be null).
 struct SnapshotWithPage {
     domain::RepositorySnapshot snapshot;
     domain::HistoryPage page;
+    std::shared_ptr<HistoryStream> rest;
 };
 
 class RepositoryReader {
@@ -46,9 +70,17 @@ public:
                                                                      bool filtered) const {
         auto snapshot = read_repository(directory);
         if (!snapshot) return fail(std::move(snapshot.error()));
-        auto page = filtered ? read_filtered_first_page(*snapshot, limit, filter) : read_first_page(*snapshot, limit);
+        auto started = start_history(*snapshot, limit, filter, filtered);
+        if (!started) return fail(std::move(started.error()));
+        return SnapshotWithPage{std::move(*snapshot), std::move(started->page), std::move(started->rest)};
+    }
+    // The first page for `snapshot` (filtered when `filtered`, as above), and the walk that reads
+    // the pages after it. This reader reads every page on its own and gives no walk.
+    virtual Result<StartedHistory> start_history(const domain::RepositorySnapshot& snapshot, std::uint64_t limit,
+                                                 const domain::HistoryFilter& filter, bool filtered) const {
+        auto page = filtered ? read_filtered_first_page(snapshot, limit, filter) : read_first_page(snapshot, limit);
         if (!page) return fail(std::move(page.error()));
-        return SnapshotWithPage{std::move(*snapshot), std::move(*page)};
+        return StartedHistory{std::move(*page), nullptr};
     }
     virtual Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
                                                               const domain::Commit& commit) const = 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <variant>
 
 #include "domain/graph/lane.hpp"
@@ -23,6 +25,10 @@ struct LoadedHistory {
     domain::RepositorySnapshot snapshot;  // the snapshot the page was read for
     domain::HistoryPage page;             // the first page
     domain::CommitGraph graph;            // built over the page's commits
+    // The walk that gave the first page and gives the pages after it; null when there are none
+    // or the reader reads each page on its own. Held with the list it was read for: dropping it
+    // ends the walk.
+    std::shared_ptr<git_cli::HistoryStream> rest;
 };
 
 // The repository equals the shown snapshot; nothing else was read.
@@ -48,9 +54,17 @@ Result<RefreshResult> refresh_history(const git_cli::RepositoryReader& reader,
                                       const domain::RepositorySnapshot& shown, std::uint64_t limit,
                                       const domain::HistoryFilter& filter);
 
-// `skip` is the number of commits already loaded.
+// Work on a page that was read, done while the snapshot after it is read (and still counted only
+// when the page stands).
+using PageWork = std::function<void(const domain::HistoryPage&)>;
+
+// `skip` is the number of commits already loaded. The page is read from `rest` when that walk was
+// made for `shown` and `filter` and has handed out exactly `skip` commits; otherwise on its own.
+// `while_checking`, when given, runs on the calling thread on every page that was read, beside
+// the snapshot checks around it.
 Result<NextPageResult> load_next_page(const git_cli::RepositoryReader& reader,
                                       const domain::RepositorySnapshot& shown, std::uint64_t skip,
-                                      const domain::HistoryFilter& filter);
+                                      const domain::HistoryFilter& filter,
+                                      git_cli::HistoryStream* rest = nullptr, const PageWork& while_checking = {});
 
 }  // namespace tesk::infrastructure::history_service

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,24 @@ using OutputSink = std::function<void(std::string_view)>;
 // the next read, on the calling thread. Standard error is still collected whole, both pipes are
 // still drained concurrently, and the errors and the exit status are those of run_process.
 Result<StreamedProcessOutput> run_process_streaming(const ProcessRequest& request, const OutputSink& sink);
+
+// A run whose standard output the caller reads piece by piece, as it needs it: between reads the
+// program waits on its full pipe. Started, registered and ended at quit like run_process (a read).
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    // The next bytes of standard output (valid until the next call); empty at its end. Blocks
+    // until some arrive; standard error is collected meanwhile, so the program never stalls on it.
+    virtual Result<std::string_view> read() = 0;
+    // After the end of standard output: standard error to its end and the exit status.
+    virtual Result<StreamedProcessOutput> finish() = 0;
+    // The program's process id while it runs (tests watch it end).
+    [[nodiscard]] virtual std::uint32_t process_id() const = 0;
+};
+
+// Starts the program as run_process does, with standard output left for the caller to read.
+// Destroying the stream before finish ends the program and whatever it started, and reaps it.
+Result<std::unique_ptr<OutputStream>> start_output_stream(const ProcessRequest& request);
 
 // A started child that the caller waits for itself (the start-up check launcher, installers).
 struct SpawnedProcess {

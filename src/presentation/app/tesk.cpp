@@ -231,6 +231,8 @@ void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) 
     history_page = std::make_shared<const domain::LoadedCommits>(
         domain::LoadedCommits{domain::CommitList(std::move(loaded.page.commits)), loaded.page.has_more});
     graph = std::move(loaded.graph);
+    // The walk of the replaced list ends here (or when a page job still reading it is done).
+    m_history_rest = std::move(loaded.rest);
     history_limit = limit;
 }
 

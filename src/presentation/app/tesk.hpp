@@ -348,6 +348,9 @@ public:
     bool busy = false;
     FilterField focused_field = FilterField::Query;
 
+    // The walk behind the loaded list, or null (tests watch its git end).
+    [[nodiscard]] const infrastructure::git_cli::HistoryStream* history_walk() const { return m_history_rest.get(); }
+
 private:
     void clear_selection();
 
@@ -371,6 +374,9 @@ private:
         std::shared_ptr<domain::GraphTail> tail;  // handed to the paging job while it runs
     };
     GraphTailOf m_graph_tail;
+    // The walk that gave the loaded list and reads the pages after it: replaced with the list by
+    // every load, carried on by every page; dropping it ends its git.
+    std::shared_ptr<infrastructure::git_cli::HistoryStream> m_history_rest;
     // Positions of the loaded commits by id, built in the background once for each loaded list;
     // until it arrives, the list is walked.
     struct CommitIndex {

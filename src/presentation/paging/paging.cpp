@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -18,24 +20,29 @@ Result<OlderCommitsResult> read_older_commits(const domain::RepositorySnapshot& 
                                               const domain::HistoryFilter& filter,
                                               const infrastructure::git_cli::RepositoryReader& reader,
                                               const domain::LoadedCommits& loaded, std::uint64_t lane_count,
-                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip) {
-    auto next = history_service::load_next_page(reader, snapshot, skip, filter);
+                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip,
+                                              infrastructure::git_cli::HistoryStream* rest) {
+    // Lanes depend on every row above, so the graph goes on from where the last build stopped;
+    // the rows it gives are those of a build over the whole list. It is built while the snapshot
+    // after the page is read, and dropped with a page that does not stand.
+    if (!tail) tail = std::make_shared<domain::GraphTail>();
+    std::optional<Result<domain::GraphExtension>> graph;
+    const bool text_active = domain::filter_text_active(filter);
+    auto next = history_service::load_next_page(reader, snapshot, skip, filter, rest, [&](const domain::HistoryPage& read) {
+        graph = domain::extend_commit_graph(loaded.commits, lane_count, *tail, read.commits, snapshot, text_active);
+    });
     if (!next) return fail(std::move(next.error()));
     auto* page = std::get_if<history_service::Page>(&*next);
     if (page == nullptr) return OlderCommitsResult{RepositoryChanged{}};
-
-    // Lanes depend on every row above, so the graph goes on from where the last build stopped;
-    // the rows it gives are those of a build over the whole list.
-    const std::vector<domain::Commit>& added = page->page.commits;
-    if (!tail) tail = std::make_shared<domain::GraphTail>();
-    auto graph =
-        domain::extend_commit_graph(loaded.commits, lane_count, *tail, added, snapshot, domain::filter_text_active(filter));
-    if (!graph) return fail(std::move(graph.error()));
+    if (!graph) {
+        graph = domain::extend_commit_graph(loaded.commits, lane_count, *tail, page->page.commits, snapshot, text_active);
+    }
+    if (!*graph) return fail(std::move(graph->error()));
 
     // The shown list may be drawn from while this runs, so the new one is a list of its own that
     // shares the shown list's pages.
     OlderCommits older;
-    older.graph = std::move(*graph);
+    older.graph = std::move(**graph);
     older.tail = std::move(tail);
     older.history.commits = loaded.commits.appended(std::move(page->page.commits));
     older.history.has_more = page->page.has_more;
@@ -66,6 +73,8 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
     std::shared_ptr<domain::GraphTail> tail = m_graph_tail.page.lock() == captured ? std::move(m_graph_tail.tail) : nullptr;
     m_graph_tail = {};
     const std::uint64_t lane_count = graph.lane_count;
+    // The walk goes with the job; a load meanwhile replaces the view's and ends this one after the job.
+    std::shared_ptr<infrastructure::git_cli::HistoryStream> rest = m_history_rest;
     // 2.
     older_page_loading = true;
     notify();
@@ -73,8 +82,9 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
     app.spawn_for(
         m_self,
         [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = std::move(loaded), lane_count,
-         tail = std::move(tail), count]() mutable {
-            return paging::read_older_commits(snapshot, filter, *reader, *loaded, lane_count, std::move(tail), count);
+         tail = std::move(tail), count, rest = std::move(rest)]() mutable {
+            return paging::read_older_commits(snapshot, filter, *reader, *loaded, lane_count, std::move(tail), count,
+                                              rest.get());
         },
         [stamp, captured = std::move(captured), count](Tesk& view, Result<paging::OlderCommitsResult> result,
                                                        ui::App& a) mutable {
@@ -106,6 +116,8 @@ void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> 
     history_limit = count + kHistoryPageLimit;
     // The replaced list shares its pages with the new one: dropping it frees only its page table.
     history_page = std::make_shared<const domain::LoadedCommits>(std::move(older.history));
+    // The last page ended the walk.
+    if (!(*history_page)->has_more) m_history_rest.reset();
     // The graph over the captured list is this view's own and is drawn from only on this thread:
     // the new rows are appended to it, unless the whole graph was built again. Reading the page
     // left its buffers free; those and, after a rebuild, the replaced rows (a hundred thousand

@@ -34,11 +34,13 @@ using OlderCommitsResult = std::variant<OlderCommits, RepositoryChanged>;
 
 // The background job: the next page after `skip` commits, appended to `loaded` as a new list. The graph
 // over `loaded` has `lane_count` lanes and stopped at `tail`, which the job owns and brings on (null
-// when unknown: the graph is then built over the whole list).
+// when unknown: the graph is then built over the whole list). The page comes from `rest`, the walk
+// that gave `loaded`, when it goes on where `loaded` ends.
 Result<OlderCommitsResult> read_older_commits(const domain::RepositorySnapshot& snapshot,
                                               const domain::HistoryFilter& filter,
                                               const infrastructure::git_cli::RepositoryReader& reader,
                                               const domain::LoadedCommits& loaded, std::uint64_t lane_count,
-                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip);
+                                              std::shared_ptr<domain::GraphTail> tail, std::uint64_t skip,
+                                              infrastructure::git_cli::HistoryStream* rest = nullptr);
 
 }  // namespace tesk::presentation::paging

@@ -7,10 +7,12 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "infrastructure/git_cli/git_cli.hpp"
+#include "infrastructure/git_cli/history_reader.hpp"
 #include "infrastructure/history_service/history_service.hpp"
 #include "support/filter_builder.hpp"
 #include "support/git_repo.hpp"
@@ -225,6 +227,61 @@ TEST_F(HistoryServiceRepo, NotARepository) {
     const auto loaded = open_history(reader, empty.path(), 1000, {});
     ASSERT_FALSE(loaded.has_value());
     EXPECT_FALSE(loaded.error().empty());
+}
+
+}  // namespace
+}  // namespace tesk::infrastructure::history_service
+
+namespace tesk::infrastructure::history_service {
+namespace {
+
+// The walk a load starts serves the next page only where it goes on from the shown list: made for
+// the same snapshot and filter and exactly as many commits in; any other page is read on its own.
+TEST(HistoryServiceWalk, ANextPageComesFromTheLoadedListsWalkOnlyWhereItGoesOn) {
+    GitRepo repo;
+    for (int i = 0; i < 7; ++i) repo.commit("Change " + std::to_string(i), {{"file.txt", std::to_string(i)}});
+    const git_cli::GitCli git;
+    const auto open = [&] {
+        auto loaded = open_history(git, repo.root(), 2, {});
+        if (!loaded) throw std::runtime_error(loaded.error());
+        return std::move(*loaded);
+    };
+    const auto page_of = [](const Result<NextPageResult>& result) {
+        if (!result || !std::holds_alternative<Page>(*result)) throw std::runtime_error("no page");
+        return std::get<Page>(*result).page;
+    };
+    const auto on_its_own = [&](const domain::RepositorySnapshot& shown, std::uint64_t skip,
+                                const domain::HistoryFilter& filter) {
+        auto page = git_cli::read_history_page(shown, skip, kNextPageSize, filter);
+        if (!page) throw std::runtime_error(page.error());
+        return *page;
+    };
+
+    LoadedHistory older = open();
+    ASSERT_NE(older.rest, nullptr);
+    EXPECT_EQ(older.rest->position(), 2u);
+    struct Case {
+        std::string name;
+        std::uint64_t skip;
+        domain::HistoryFilter filter;
+    };
+    for (const Case& c : {Case{"another position", 3, {}}, Case{"another filter", 2, F().reference("HEAD")}}) {
+        const auto page = page_of(load_next_page(git, older.snapshot, c.skip, c.filter, older.rest.get()));
+        EXPECT_EQ(page, on_its_own(older.snapshot, c.skip, c.filter)) << c.name;
+        EXPECT_EQ(older.rest->position(), 2u) << c.name;
+    }
+
+    // A walk of an older snapshot is not read for the new one.
+    repo.commit("Change 7", {{"file.txt", "7"}});
+    LoadedHistory newer = open();
+    const auto page = page_of(load_next_page(git, newer.snapshot, 2, {}, older.rest.get()));
+    EXPECT_EQ(page, on_its_own(newer.snapshot, 2, {}));
+    EXPECT_EQ(page.commits.size(), 6u);
+    EXPECT_EQ(older.rest->position(), 2u);
+
+    // Its own walk gives the same page and goes on, also for a filter that narrows nothing.
+    EXPECT_EQ(page_of(load_next_page(git, newer.snapshot, 2, F().query("  "), newer.rest.get())), page);
+    EXPECT_EQ(newer.rest->position(), 8u);
 }
 
 }  // namespace

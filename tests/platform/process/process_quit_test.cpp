@@ -91,6 +91,27 @@ TEST_F(EndRunningProcesses, KillsAReadThatIgnoresTheRequestAfterTheGrace) {
     EXPECT_EXIT(stubborn_read_is_killed(folder.path()), ::testing::ExitedWithCode(0), "");
 }
 
+// A stream nobody reads from is ended with the other reads, and quitting does not wait out the
+// grace for a reader that lets go of it only later.
+void idle_stream_is_ended() {
+    auto stream = start_output_stream(shell("echo ready; sleep 1000"));
+    if (!stream) std::_Exit(2);
+    auto first = (*stream)->read();
+    if (!first || first->empty()) std::_Exit(3);
+    const int pid = static_cast<int>((*stream)->process_id());
+    const auto start = std::chrono::steady_clock::now();
+    end_running_processes(5000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (took > std::chrono::seconds(2)) std::_Exit(4);
+    if (alive(pid)) std::_Exit(5);
+    stream->reset();
+    std::_Exit(0);
+}
+
+TEST_F(EndRunningProcesses, EndsAnIdleStreamWithoutWaitingForItsReader) {
+    EXPECT_EXIT(idle_stream_is_ended(), ::testing::ExitedWithCode(0), "");
+}
+
 // A write is not cut short: quitting waits until it has finished.
 void write_is_waited_for(const std::filesystem::path& folder) {
     const auto started = folder / "started";

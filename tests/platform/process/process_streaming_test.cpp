@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "support/output_stream_reading.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
@@ -98,6 +101,67 @@ TEST(ProcessStreaming, MissingProgramGivesTheOperatingSystemText) {
     ASSERT_FALSE(run);
     EXPECT_EQ(run.error(), "No such file or directory");
     EXPECT_FALSE(called);
+}
+
+// Read as the caller asks, the output stream gives what the whole run gives.
+TEST(OutputStream, ReadToItsEndGivesTheWholeRun) {
+    const char* const scripts[] = {
+        "printf 'out'; printf 'err' >&2; exit 7",
+        "exit 0",
+        "kill -TERM $$",
+        // Standard error fills its pipe long before standard output is read: it must not stall.
+        "head -c 4194304 /dev/zero | tr '\\0' e >&2; head -c 3000001 /dev/zero | tr '\\0' o",
+    };
+    for (const char* script : scripts) {
+        const auto request = shell(script);
+        const auto whole = run_process(request);
+        ASSERT_TRUE(whole) << whole.error();
+        auto stream = start_output_stream(request);
+        ASSERT_TRUE(stream) << stream.error();
+        const auto out = tesk::testing::read_stream_to_end(**stream);
+        ASSERT_TRUE(out) << out.error();
+        // Reading on after the end stays at the end.
+        EXPECT_TRUE((*stream)->read().value_or("x").empty()) << script;
+        const auto finished = (*stream)->finish();
+        ASSERT_TRUE(finished) << finished.error();
+        EXPECT_EQ(finished->status, whole->status) << script;
+        EXPECT_TRUE(finished->stderr_bytes == whole->stderr_bytes) << script;
+        EXPECT_TRUE(*out == whole->stdout_bytes) << script;
+    }
+}
+
+bool process_gone(long pid) {
+    // Gone, or a zombie of its new parent that has not reaped it yet.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// A stream dropped before its end ends the program and what it started, while they wait on the
+// full pipe or on anything else.
+TEST(OutputStream, DroppedBeforeItsEndEndsTheProgramAndItsChildren) {
+    auto stream = start_output_stream(shell("sleep 60 & echo $$ $!; head -c 10000000 /dev/zero; wait"));
+    ASSERT_TRUE(stream) << stream.error();
+    std::string first;
+    while (first.find('\n') == std::string::npos) {
+        auto bytes = (*stream)->read();
+        ASSERT_TRUE(bytes) << bytes.error();
+        ASSERT_FALSE(bytes->empty());
+        first.append(*bytes);
+    }
+    const long shell_pid = std::stol(first);
+    const long child_pid = std::stol(first.substr(first.find(' ') + 1));
+    EXPECT_EQ(static_cast<long>((*stream)->process_id()), shell_pid);
+    EXPECT_FALSE(process_gone(shell_pid));
+    stream->reset();
+    EXPECT_TRUE(process_gone(shell_pid));
+    for (int i = 0; i < 200 && !process_gone(child_pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(process_gone(child_pid));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/process/process.hpp"
 #include "platform/process/windows/command_line.hpp"
 #include "stand_in.hpp"
+#include "support/output_stream_reading.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform {
@@ -104,6 +105,31 @@ TEST(WindowsProcess, LargeOutputOnBothPipesAtOnce) {
     EXPECT_EQ(streamed, 2000000u);
     EXPECT_TRUE(only_o);
     EXPECT_EQ(streamed_out->stderr_bytes.size(), 1000000u);
+}
+
+// A stream read to its end gives what the whole run gives; one dropped early ends its program,
+// which meanwhile waits on the full pipe.
+TEST(WindowsProcess, OutputStreamsReadAsAskedAndEndWhenDropped) {
+    auto stream = start_output_stream(stand_in({"flood", "3000000", "4194304"}));
+    ASSERT_TRUE(stream) << stream.error();
+    const auto out = tesk::testing::read_stream_to_end(**stream);
+    ASSERT_TRUE(out) << out.error();
+    auto finished = (*stream)->finish();
+    ASSERT_TRUE(finished) << finished.error();
+    EXPECT_EQ(finished->status, 0u);
+    EXPECT_EQ(finished->stderr_bytes, std::string(4194304, 'e'));
+    EXPECT_EQ(*out, std::string(3000000, 'o'));
+
+    auto dropped = start_output_stream(stand_in({"flood", "500000000", "0"}));
+    ASSERT_TRUE(dropped) << dropped.error();
+    auto first = (*dropped)->read();
+    ASSERT_TRUE(first && !first->empty());
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>((*dropped)->process_id()));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    dropped->reset();
+    EXPECT_EQ(::WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::CloseHandle(process);
 }
 
 TEST(WindowsProcess, RunsInTheWorkingFolderGiven) {

@@ -10,6 +10,7 @@
 #include "platform/process/process.hpp"
 #include "presentation/app/actions.hpp"
 #include "support/fake_updater.hpp"
+#include "support/fast_import_stream.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::presentation::history::test {
@@ -30,18 +31,7 @@ void import_linear_commits(const testing::GitRepo& repo, int count, std::int64_t
         if (i == 1 && has_tip) stream += fmt::format("from {}^0\n", ref);
         stream += fmt::format("M 100644 inline file{}.txt\ndata {}\n{}\n", i % 7, content.size(), content);
     }
-    testing::TempDir dir("stream");
-    const fs::path file = dir.path() / "stream.fi";
-    std::ofstream(file, std::ios::binary) << stream;
-    platform::ProcessRequest request;
-    request.program = "sh";
-    request.arguments = {"-c", "exec git fast-import --quiet < \"$1\"", "sh", file.string()};
-    request.environment = platform::Environment::inherit();
-    request.working_directory = repo.root();
-    const auto imported = platform::run_process(request);
-    if (!imported || imported->status != 0) {
-        throw std::runtime_error("git fast-import failed: " + (imported ? imported->stderr_bytes : imported.error()));
-    }
+    testing::import_fast_import_stream(repo.root(), stream);
     repo.git({"checkout", "-q", "-f", branch});
 }
 

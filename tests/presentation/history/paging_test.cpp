@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "history_fixture.hpp"
+#include "infrastructure/git_cli/history_reader.hpp"
+#include "infrastructure/git_cli/history_stream.hpp"
 #include "presentation/app/view_state.hpp"
 #include "support/git_repo.hpp"
 
@@ -144,6 +149,53 @@ TEST(HistoryPagingTest, ARepositoryThatMovesDuringThePageIsReloaded) {
     EXPECT_EQ((*main.view().history_page)->commits.front().id, moved);
     EXPECT_EQ(main.view().history_limit, 1000u);
     EXPECT_FALSE(main.view().error_banner.has_value());
+}
+
+}  // namespace
+}  // namespace tesk::presentation::history
+
+namespace tesk::presentation::history {
+namespace {
+
+bool git_gone(std::uint32_t pid) { return pid != 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+std::uint32_t walk_process(const app::Tesk& view) {
+    const auto* walk = view.history_walk();
+    return walk != nullptr ? infrastructure::git_cli::history_stream_process(*walk) : 0;
+}
+
+// The loaded list reads its pages from one git process, which a page carries on, and which ends
+// when a load replaces the list and when the view goes.
+TEST(HistoryPagingTest, TheListsGitRunsAcrossPagesAndEndsWithTheListOrTheView) {
+    testing::GitRepo repo;
+    test::import_linear_commits(repo, 2500);
+    std::uint32_t last = 0;
+    {
+        MainWindow main;
+        main.open(repo.root());
+        const std::uint32_t first = walk_process(main.view());
+        ASSERT_NE(first, 0u);
+        main.scroll_to_end();
+        main.settle();
+        ASSERT_EQ(main.loaded(), 2000u);
+        EXPECT_EQ(walk_process(main.view()), first);
+        // The page came from the walk, not from a run of its own.
+        EXPECT_EQ(main.view().history_walk()->position(), 2000u);
+        EXPECT_FALSE(git_gone(first));
+        // The pages are those read on their own.
+        auto alone = infrastructure::git_cli::read_history_page(*main.view().snapshot, 0, 2000, {});
+        ASSERT_TRUE(alone) << alone.error();
+        const auto& loaded = (*main.view().history_page)->commits;
+        for (std::size_t i = 0; i < 2000; ++i) ASSERT_EQ(loaded[i], alone->commits[i]) << i;
+
+        main.view().refresh_repository(main.app());
+        main.settle();
+        EXPECT_TRUE(git_gone(first));
+        last = walk_process(main.view());
+        ASSERT_NE(last, 0u);
+        EXPECT_NE(last, first);
+    }
+    EXPECT_TRUE(git_gone(last));
 }
 
 }  // namespace

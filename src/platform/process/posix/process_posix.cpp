@@ -255,10 +255,15 @@ Result<void> drain(Fd& out, Fd& err, OnOut&& on_out, std::string& err_bytes) {
     return {};
 }
 
-// Starts the program with both output pipes, drains them as `drain` does and waits for it; the
-// exit status on success.
-template <class OnOut>
-Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out, std::string& err_bytes) {
+// A started program with the read ends of its two output pipes, recorded among the running runs.
+struct Captured {
+    pid_t pid = -1;
+    Fd out;
+    Fd err;
+};
+
+// Starts the program with both output pipes, in a process group of its own, and records it.
+Result<Captured> start_captured(const ProcessRequest& request) {
     auto out_pipe = make_pipe();
     if (!out_pipe) return fail(out_pipe.error());
     auto err_pipe = make_pipe();
@@ -297,25 +302,118 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
     out_pipe->second.reset();
     err_pipe->second.reset();
     if (!pid) return fail(pid.error());
+    return Captured{*pid, std::move(out_pipe->first), std::move(err_pipe->first)};
+}
 
-    auto drained = drain(out_pipe->first, err_pipe->first, on_out, err_bytes);
-    out_pipe->first.reset();
-    err_pipe->first.reset();
+// Waits for a recorded program to end, forgets it and reaps it; the raw wait status.
+Result<int> forget_and_reap(pid_t pid) {
     // Waited for without reaping, then forgotten, then reaped: while it is recorded the pid cannot
     // be handed to another process.
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(*pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
+    RunningRuns& runs = running_runs();
     {
         std::lock_guard lock(runs.mutex);
-        runs.writes_by_pid.erase(*pid);
+        runs.writes_by_pid.erase(pid);
     }
     runs.changed.notify_all();
-    auto status = wait_blocking(*pid);
+    return wait_blocking(pid);
+}
+
+// Starts the program, drains its pipes as `drain` does and waits for it; the exit status on
+// success.
+template <class OnOut>
+Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out, std::string& err_bytes) {
+    auto captured = start_captured(request);
+    if (!captured) return fail(captured.error());
+    auto drained = drain(captured->out, captured->err, on_out, err_bytes);
+    captured->out.reset();
+    captured->err.reset();
+    auto status = forget_and_reap(captured->pid);
     if (!drained) return fail(drained.error());
     if (!status) return fail(status.error());
     return decode_status(*status);
 }
+
+// Standard output read when the caller asks; standard error read whenever it is ready on the way.
+class PosixOutputStream final : public OutputStream {
+public:
+    explicit PosixOutputStream(Captured captured) : m_run(std::move(captured)) {}
+    PosixOutputStream(const PosixOutputStream&) = delete;
+    PosixOutputStream& operator=(const PosixOutputStream&) = delete;
+
+    ~PosixOutputStream() override {
+        if (m_reaped) return;
+        // Closing the pipes first would let the program die of SIGPIPE, but a program that is
+        // busy walking and has not written yet would go on; its group is ended outright.
+        ::kill(-m_run.pid, SIGKILL);
+        m_run.out.reset();
+        m_run.err.reset();
+        (void)forget_and_reap(m_run.pid);
+    }
+
+    Result<std::string_view> read() override {
+        if (m_run.out.get() < 0) return std::string_view();
+        pollfd fds[2] = {{m_run.out.get(), POLLIN, 0}, {m_run.err.get(), POLLIN, 0}};
+        while (true) {
+            const int ready = ::poll(fds, 2, -1);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return fail(os_error(errno));
+            }
+            if (fds[1].fd >= 0 && fds[1].revents != 0) {
+                auto more = read_error_pipe();
+                if (!more) return fail(more.error());
+                if (!*more) fds[1].fd = -1;
+            }
+            if (fds[0].revents == 0) continue;
+            const ssize_t n = ::read(m_run.out.get(), m_buffer.data(), m_buffer.size());
+            if (n > 0) return std::string_view(m_buffer.data(), static_cast<std::size_t>(n));
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0) return fail(os_error(errno));
+            m_run.out.reset();
+            return std::string_view();
+        }
+    }
+
+    Result<StreamedProcessOutput> finish() override {
+        if (m_reaped) return fail("The program was already waited for");
+        // Whatever output is left is not wanted; the error pipe is read to its end.
+        m_run.out.reset();
+        Result<bool> more = true;
+        while (m_run.err.get() >= 0 && more && *more) more = read_error_pipe();
+        m_run.err.reset();
+        auto status = forget_and_reap(m_run.pid);
+        m_reaped = true;
+        if (!more) return fail(more.error());
+        if (!status) return fail(status.error());
+        return StreamedProcessOutput{decode_status(*status), std::move(m_err_bytes)};
+    }
+
+    [[nodiscard]] std::uint32_t process_id() const override { return static_cast<std::uint32_t>(m_run.pid); }
+
+private:
+    // False at the end of the error pipe.
+    Result<bool> read_error_pipe() {
+        while (true) {
+            const ssize_t n = ::read(m_run.err.get(), m_buffer.data(), m_buffer.size());
+            if (n > 0) {
+                m_err_bytes.append(m_buffer.data(), static_cast<std::size_t>(n));
+                return true;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(os_error(errno));
+            m_run.err.reset();
+            return false;
+        }
+    }
+
+    Captured m_run;
+    std::vector<char> m_buffer = std::vector<char>(std::size_t{1} << 16);
+    std::string m_err_bytes;
+    bool m_reaped = false;
+};
 
 }  // namespace
 
@@ -325,9 +423,21 @@ void end_running_processes(int grace_ms) {
     runs.ending = true;
     runs.changed.wait(lock, [&runs] { return runs.starting == 0; });
     signal_reads(runs, SIGTERM);
-    const bool reads_ended = runs.changed.wait_for(lock, std::chrono::milliseconds(std::max(grace_ms, 0)),
-                                                   [&runs] { return !runs.any(false); });
-    if (!reads_ended) signal_reads(runs, SIGKILL);
+    // A read counts as ended once its program has: a stream's program is reaped only when its
+    // reader lets go of it, which may be later still. Its record keeps the pid from being reused.
+    const auto read_running = [&runs] {
+        return std::ranges::any_of(runs.writes_by_pid, [](const auto& entry) {
+            if (entry.second) return false;
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(entry.first), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == 0;
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(grace_ms, 0));
+    while (read_running() && std::chrono::steady_clock::now() < deadline) {
+        runs.changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    if (read_running()) signal_reads(runs, SIGKILL);
     // A killed read leaves the record once its own thread has seen it end, which a grandchild that
     // keeps its pipes open can delay; only the writes are waited for.
     runs.changed.wait(lock, [&runs] { return !runs.any(true); });
@@ -367,6 +477,12 @@ Result<StreamedProcessOutput> run_process_streaming(const ProcessRequest& reques
     if (!status) return fail(status.error());
     output.status = *status;
     return output;
+}
+
+Result<std::unique_ptr<OutputStream>> start_output_stream(const ProcessRequest& request) {
+    auto captured = start_captured(request);
+    if (!captured) return fail(captured.error());
+    return std::unique_ptr<OutputStream>(std::make_unique<PosixOutputStream>(std::move(*captured)));
 }
 
 Result<SpawnedProcess> spawn_process(const ProcessRequest& request) {

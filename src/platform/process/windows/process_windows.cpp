@@ -217,8 +217,17 @@ Result<void> read_to_end(HANDLE pipe, OnData&& on_data) {
     }
 }
 
-template <class OnOut>
-Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out, std::string& err_bytes) {
+// A started program in its job, with the read ends of its two output pipes, recorded among the
+// running runs.
+struct Captured {
+    UniqueHandle job;
+    UniqueHandle process;
+    DWORD id = 0;
+    UniqueHandle out;
+    UniqueHandle err;
+};
+
+Result<Captured> start_captured(const ProcessRequest& request) {
     auto out_pipe = make_output_pipe();
     if (!out_pipe) return std::unexpected(out_pipe.error());
     auto err_pipe = make_output_pipe();
@@ -250,33 +259,105 @@ Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out
     null_in->reset();
     if (!started) return std::unexpected(started.error());
     started->thread.reset();
+    return Captured{std::move(job), std::move(started->process), started->id, std::move(out_pipe->first),
+                    std::move(err_pipe->first)};
+}
+
+// Waits for a recorded program to end and forgets it; its exit code.
+Result<std::uint32_t> forget_when_ended(const Captured& run) {
+    ::WaitForSingleObject(run.process.get(), INFINITE);
+    DWORD code = 0;
+    const BOOL have_code = ::GetExitCodeProcess(run.process.get(), &code);
+    const DWORD code_error = ::GetLastError();
+    RunningRuns& runs = running_runs();
+    {
+        std::lock_guard lock(runs.mutex);
+        runs.runs_by_id.erase(run.id);
+    }
+    runs.changed.notify_all();
+    if (!have_code) return fail(windows::error_text(code_error));
+    return static_cast<std::uint32_t>(code);
+}
+
+template <class OnOut>
+Result<std::uint32_t> run_draining(const ProcessRequest& request, OnOut&& on_out, std::string& err_bytes) {
+    auto run = start_captured(request);
+    if (!run) return std::unexpected(run.error());
 
     // Both pipes at once: standard error on a helper thread, standard output on this one (the
     // streaming sink runs on the caller's thread).
     Result<void> err_read;
     std::thread err_reader([&] {
-        err_read = read_to_end(err_pipe->first.get(), [&](std::string_view data) { err_bytes.append(data); });
+        err_read = read_to_end(run->err.get(), [&](std::string_view data) { err_bytes.append(data); });
     });
-    auto out_read = read_to_end(out_pipe->first.get(), on_out);
+    auto out_read = read_to_end(run->out.get(), on_out);
     if (!out_read) {
         // Nothing more is read from standard output: end the program so the other pipe ends too.
-        ::TerminateJobObject(job.get(), 1);
+        ::TerminateJobObject(run->job.get(), 1);
     }
     err_reader.join();
-    ::WaitForSingleObject(started->process.get(), INFINITE);
-    DWORD code = 0;
-    const BOOL have_code = ::GetExitCodeProcess(started->process.get(), &code);
-    const DWORD code_error = ::GetLastError();
-    {
-        std::lock_guard lock(runs.mutex);
-        runs.runs_by_id.erase(started->id);
-    }
-    runs.changed.notify_all();
+    auto code = forget_when_ended(*run);
     if (!out_read) return std::unexpected(out_read.error());
     if (!err_read) return std::unexpected(err_read.error());
-    if (!have_code) return fail(windows::error_text(code_error));
-    return static_cast<std::uint32_t>(code);
+    return code;
 }
+
+// Standard output read when the caller asks; standard error read to its end on a helper thread,
+// so the program never stalls on it.
+class WindowsOutputStream final : public OutputStream {
+public:
+    explicit WindowsOutputStream(Captured run) : m_run(std::move(run)) {
+        m_err_reader = std::thread([this] {
+            m_err_read = read_to_end(m_run.err.get(), [this](std::string_view data) { m_err_bytes.append(data); });
+        });
+    }
+    WindowsOutputStream(const WindowsOutputStream&) = delete;
+    WindowsOutputStream& operator=(const WindowsOutputStream&) = delete;
+
+    ~WindowsOutputStream() override {
+        if (m_finished) return;
+        ::TerminateJobObject(m_run.job.get(), 1);
+        m_err_reader.join();
+        (void)forget_when_ended(m_run);
+    }
+
+    Result<std::string_view> read() override {
+        if (m_out_ended) return std::string_view();
+        while (true) {
+            DWORD got = 0;
+            if (!::ReadFile(m_run.out.get(), m_buffer.data(), static_cast<DWORD>(m_buffer.size()), &got, nullptr)) {
+                const DWORD error = ::GetLastError();
+                if (error != ERROR_BROKEN_PIPE) return fail(windows::error_text(error));
+                m_out_ended = true;
+                return std::string_view();
+            }
+            if (got > 0) return std::string_view(m_buffer.data(), got);
+        }
+    }
+
+    Result<StreamedProcessOutput> finish() override {
+        if (m_finished) return fail("The program was already waited for");
+        // Whatever output is left is not wanted.
+        m_run.out.reset();
+        m_err_reader.join();
+        m_finished = true;
+        auto code = forget_when_ended(m_run);
+        if (!m_err_read) return std::unexpected(m_err_read.error());
+        if (!code) return std::unexpected(code.error());
+        return StreamedProcessOutput{*code, std::move(m_err_bytes)};
+    }
+
+    [[nodiscard]] std::uint32_t process_id() const override { return static_cast<std::uint32_t>(m_run.id); }
+
+private:
+    Captured m_run;
+    std::vector<char> m_buffer = std::vector<char>(kChunk);
+    std::string m_err_bytes;
+    Result<void> m_err_read;
+    std::thread m_err_reader;
+    bool m_out_ended = false;
+    bool m_finished = false;
+};
 
 struct ProcessTable {
     std::mutex mutex;
@@ -377,6 +458,12 @@ Result<StreamedProcessOutput> run_process_streaming(const ProcessRequest& reques
     if (!status) return std::unexpected(status.error());
     output.status = *status;
     return output;
+}
+
+Result<std::unique_ptr<OutputStream>> start_output_stream(const ProcessRequest& request) {
+    auto run = start_captured(request);
+    if (!run) return std::unexpected(run.error());
+    return std::unique_ptr<OutputStream>(std::make_unique<WindowsOutputStream>(std::move(*run)));
 }
 
 Result<SpawnedProcess> spawn_process(const ProcessRequest& request) {

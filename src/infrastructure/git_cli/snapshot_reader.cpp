@@ -11,6 +11,7 @@
 #include "infrastructure/git_cli/operation_markers.hpp"
 #include "infrastructure/git_cli/reference_lines.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
+#include "infrastructure/git_cli/tag_peeling.hpp"
 #include "platform/files/bounded_read.hpp"
 
 namespace tesk::infrastructure::git_cli {
@@ -45,28 +46,39 @@ std::string read_todo(const std::filesystem::path& sequencer) {
     return failed ? std::string() : contents;
 }
 
-// The commit a reference resolves to; only a tag of a tag needs another git run.
-Result<std::optional<std::string>> reference_commit(const std::filesystem::path& root, const ReferenceLine& line) {
-    switch (peel_rule(line)) {
-        case PeelRule::Object:
-            return std::optional<std::string>(line.object);
-        case PeelRule::PeeledObject:
-            return std::optional<std::string>(line.peeled_object);
-        case PeelRule::AskGit:
-            return run_git_optional(root, {"rev-parse", "--verify", "--quiet", line.name + "^{commit}"});
-        case PeelRule::None:
-            break;
-    }
-    return std::optional<std::string>();
-}
-
 Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listing) {
     auto lines = parse_reference_lines(listing);
     if (!lines) return fail(std::move(lines.error()));
+
+    // Tags of tags are peeled by git, all of them together.
+    std::vector<std::string> tags_of_tags;
+    for (const auto& line : *lines) {
+        if (peel_rule(line) == PeelRule::AskGit) tags_of_tags.push_back(line.name);
+    }
+    std::vector<std::optional<std::string>> peeled;
+    if (!tags_of_tags.empty()) {
+        auto commits = peel_tags_to_commits(snapshot.root, tags_of_tags);
+        if (!commits) return fail(std::move(commits.error()));
+        peeled = std::move(*commits);
+    }
+
     snapshot.references.reserve(lines->size());
+    std::size_t next_peeled = 0;
     for (auto& line : *lines) {
-        auto commit = reference_commit(snapshot.root, line);
-        if (!commit) return fail(std::move(commit.error()));
+        std::optional<std::string> commit;
+        switch (peel_rule(line)) {
+            case PeelRule::Object:
+                commit = line.object;
+                break;
+            case PeelRule::PeeledObject:
+                commit = line.peeled_object;
+                break;
+            case PeelRule::AskGit:
+                commit = std::move(peeled[next_peeled++]);
+                break;
+            case PeelRule::None:
+                break;
+        }
         const ReferenceClass group = classify_reference(line.name, !line.symref.empty());
         switch (group.group) {
             case ReferenceGroup::LocalBranch:
@@ -82,7 +94,7 @@ Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listi
                 break;
         }
         snapshot.references.push_back(
-            Reference{std::move(line.name), std::move(line.object), std::move(line.symref), std::move(*commit)});
+            Reference{std::move(line.name), std::move(line.object), std::move(line.symref), std::move(commit)});
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "infrastructure/git_cli/index_entries.hpp"
 #include "infrastructure/git_cli/operation_markers.hpp"
 #include "infrastructure/git_cli/reference_lines.hpp"
+#include "infrastructure/git_cli/remotes/remote_config.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
 #include "infrastructure/git_cli/tag_peeling.hpp"
 #include "platform/files/bounded_read.hpp"
@@ -126,6 +127,7 @@ Result<domain::RepositorySnapshot> read_repository(
     ConcurrentRun conflicts([directory] { return read_conflicted_paths(directory); });
     ConcurrentRun kind([directory] { return read_operation_state(directory); });
     ConcurrentRun remote_names([directory] { return read_remote_names(directory); });
+    ConcurrentRun configuration([directory] { return read_remote_configuration(directory); });
 
     // 1. The root.
     auto root_text = root_run.get();
@@ -138,13 +140,19 @@ Result<domain::RepositorySnapshot> read_repository(
     if (!branch_name) return fail(std::move(branch_name.error()));
     if (*branch_name) snapshot.branch = branch_short_name(**branch_name);
 
-    // The remotes' URLs and, when there are remotes, the current branch's upstream settings are
-    // read while the steps below are taken.
+    // The remotes' URLs and, when there are remotes, the current branch's upstream settings come
+    // from the one configuration listing; what it cannot settle is read while the steps below are
+    // taken.
     const std::vector<std::string> names = remote_names.get();
-    RemoteReads remote_reads(root, names);
+    const std::optional<RemoteConfig> config = configuration.get();
+    RemoteReads remote_reads(root, names, config ? &*config : nullptr);
+    std::optional<UpstreamConfig> settled_upstream;
     std::optional<ConcurrentRun<UpstreamConfig>> upstream_config;
     if (!names.empty() && snapshot.branch) {
-        upstream_config.emplace([root, branch = *snapshot.branch] { return read_upstream_config(root, branch); });
+        if (config) settled_upstream = config->upstream_config(*snapshot.branch);
+        if (!settled_upstream) {
+            upstream_config.emplace([root, branch = *snapshot.branch] { return read_upstream_config(root, branch); });
+        }
     }
 
     // 3. The HEAD commit; no value means an unborn branch.
@@ -180,6 +188,7 @@ Result<domain::RepositorySnapshot> read_repository(
     RemoteList found = remote_reads.get();
     snapshot.remote_names = std::move(found.names);
     snapshot.remotes = std::move(found.remotes);
+    if (settled_upstream) snapshot.upstream = read_upstream(snapshot, *settled_upstream);
     if (upstream_config) snapshot.upstream = read_upstream(snapshot, upstream_config->get());
     return snapshot;
 }

@@ -12,6 +12,7 @@
 #include "domain/text/whitespace.hpp"
 #include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/remotes/remote_config.hpp"
 #include "platform/crypto/sha256.hpp"
 
 namespace tesk::infrastructure::git_cli {
@@ -80,11 +81,19 @@ std::vector<std::string> read_remote_names(const std::filesystem::path& director
     return names;
 }
 
-RemoteReads::RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names) : m_names(names) {
+RemoteReads::RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names,
+                         const RemoteConfig* config)
+    : m_names(names) {
+    m_settled.reserve(names.size());
     m_records.reserve(names.size());
     for (const std::string& name : names) {
-        m_records.push_back(std::make_unique<ConcurrentRun<Result<RemoteRecord>>>(
-            [root, name] { return read_remote_record(root, name); }));
+        m_settled.push_back(config != nullptr ? config->remote_record(name) : std::nullopt);
+        if (m_settled.back()) {
+            m_records.emplace_back();
+        } else {
+            m_records.push_back(std::make_unique<ConcurrentRun<Result<RemoteRecord>>>(
+                [root, name] { return read_remote_record(root, name); }));
+        }
     }
 }
 
@@ -92,7 +101,7 @@ RemoteList RemoteReads::get() {
     // 2. A remote whose URLs cannot be read is left out altogether.
     RemoteList found;
     for (std::size_t i = 0; i < m_names.size(); ++i) {
-        auto record = m_records[i]->get();
+        auto record = m_settled[i] ? std::move(*m_settled[i]) : m_records[i]->get();
         if (!record) continue;
         found.names.push_back(m_names[i]);
         found.remotes.push_back(domain::Remote{m_names[i], std::move(record->fingerprint)});

@@ -33,16 +33,21 @@ struct RemoteList {
 };
 RemoteList read_remotes(const std::filesystem::path& root);
 
+class RemoteConfig;
+
 // The same in two steps: the names git lists (none when it cannot list them), then the URL reads of
-// those names, which start at construction and are collected by `get`.
+// those names, which start at construction and are collected by `get`. With the configuration
+// listing, only the remotes it cannot settle are read one by one.
 std::vector<std::string> read_remote_names(const std::filesystem::path& directory);
 class RemoteReads {
 public:
-    RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names);
+    RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names,
+                const RemoteConfig* config = nullptr);
     RemoteList get();
 
 private:
     std::vector<std::string> m_names;
+    std::vector<std::optional<Result<RemoteRecord>>> m_settled;
     std::vector<std::unique_ptr<ConcurrentRun<Result<RemoteRecord>>>> m_records;
 };
 

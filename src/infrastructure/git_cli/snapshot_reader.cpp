@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "domain/history/commit_hash.hpp"
 #include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/index_entries.hpp"
@@ -45,6 +46,59 @@ std::string read_todo(const std::filesystem::path& sequencer) {
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return failed ? std::string() : contents;
+}
+
+// The operation in progress from the markers' paths, one per marker in their order.
+Result<std::optional<std::string>> operation_kind_at(const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < kOperationMarkers.size(); ++i) {
+        auto exists = marker_exists(paths[i]);
+        if (!exists) return fail(std::move(exists.error()));
+        if (!*exists) continue;
+        const std::string_view kind = kOperationMarkers[i].kind;
+        if (!kind.empty()) return std::optional<std::string>(kind);
+        return std::optional<std::string>(sequencer_kind(read_todo(paths[i])));
+    }
+    return std::optional<std::string>();
+}
+
+// The root, the markers' paths and HEAD, asked of one rev-parse run.
+struct RevParseAnswers {
+    std::string root;
+    std::vector<std::string> marker_paths;
+    std::optional<std::string> head;  // none on an unborn branch
+};
+
+// None when the run fails or its output is not the plain form (a line break or a CR in the root,
+// say): then each is asked on its own, which gives each its own value or error.
+std::optional<RevParseAnswers> read_rev_parse_answers(const std::filesystem::path& directory) {
+    std::vector<std::string> args{"rev-parse", "--show-toplevel"};
+    const auto markers = operation_marker_arguments();
+    args.insert(args.end(), markers.begin() + 1, markers.end());
+    // Checked last, so that an unborn branch (exit 1, no line) still prints every path before.
+    args.insert(args.end(), {"--verify", "--quiet", "HEAD"});
+    auto output = git_command(directory, args);
+    if (!output || (output->status != 0 && output->status != 1)) return std::nullopt;
+    std::string_view bytes = output->stdout_bytes;
+    if (bytes.find('\r') != std::string_view::npos || !bytes.ends_with('\n')) return std::nullopt;
+    bytes.remove_suffix(1);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = bytes.find('\n', start);
+        lines.emplace_back(bytes.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::size_t expected = 1 + kOperationMarkers.size() + (output->status == 0 ? 1 : 0);
+    if (lines.size() != expected || lines.front().empty()) return std::nullopt;
+    RevParseAnswers answers;
+    if (output->status == 0) {
+        if (!domain::is_full_commit_hash(lines.back())) return std::nullopt;
+        answers.head = std::move(lines.back());
+        lines.pop_back();
+    }
+    answers.root = std::move(lines.front());
+    answers.marker_paths.assign(std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
+    return answers;
 }
 
 Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listing) {
@@ -116,23 +170,35 @@ Result<domain::RepositorySnapshot> read_repository(
     // paths from the folder it runs in, so it runs again from the root when `directory` is
     // another folder. Their results are taken in the order of the steps, so the first failing step
     // gives the error.
-    ConcurrentRun root_run([directory] { return run_git_path_text(directory, {"rev-parse", "--show-toplevel"}); });
+    ConcurrentRun combined([directory] { return read_rev_parse_answers(directory); });
     ConcurrentRun branch(
         [directory] { return run_git_optional(directory, {"symbolic-ref", "--quiet", "HEAD"}); });
-    ConcurrentRun head(
-        [directory] { return run_git_optional(directory, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
     ConcurrentRun listing([directory] {
         return run_git(directory, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)});
     });
     ConcurrentRun conflicts([directory] { return read_conflicted_paths(directory); });
-    ConcurrentRun kind([directory] { return read_operation_state(directory); });
     ConcurrentRun remote_names([directory] { return read_remote_names(directory); });
     ConcurrentRun configuration([directory] { return read_remote_configuration(directory); });
 
+    // The root, the markers and HEAD come from one run, or from a run each when it cannot answer.
+    std::optional<RevParseAnswers> answers = combined.get();
+    std::optional<ConcurrentRun<Result<std::string>>> root_run;
+    std::optional<ConcurrentRun<Result<std::optional<std::string>>>> head;
+    std::optional<ConcurrentRun<Result<std::optional<std::string>>>> kind;
+    if (!answers) {
+        root_run.emplace([directory] { return run_git_path_text(directory, {"rev-parse", "--show-toplevel"}); });
+        head.emplace([directory] { return run_git_optional(directory, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
+        kind.emplace([directory] { return read_operation_state(directory); });
+    }
+
     // 1. The root.
-    auto root_text = root_run.get();
-    if (!root_text) return fail(std::move(root_text.error()));
-    snapshot.root = std::move(*root_text);
+    if (answers) {
+        snapshot.root = std::move(answers->root);
+    } else {
+        auto root_text = root_run->get();
+        if (!root_text) return fail(std::move(root_text.error()));
+        snapshot.root = std::move(*root_text);
+    }
     const std::filesystem::path root = snapshot.root;
 
     // 2. The current branch; no value means a detached HEAD.
@@ -156,9 +222,13 @@ Result<domain::RepositorySnapshot> read_repository(
     }
 
     // 3. The HEAD commit; no value means an unborn branch.
-    auto head_id = head.get();
-    if (!head_id) return fail(std::move(head_id.error()));
-    snapshot.head = std::move(*head_id);
+    if (answers) {
+        snapshot.head = std::move(answers->head);
+    } else {
+        auto head_id = head->get();
+        if (!head_id) return fail(std::move(head_id.error()));
+        snapshot.head = std::move(*head_id);
+    }
 
     // 4. Every reference; parsed after the index and operation reads, whose errors come first.
     auto references = listing.get();
@@ -172,7 +242,7 @@ Result<domain::RepositorySnapshot> read_repository(
     if (!conflicted) return fail(std::move(conflicted.error()));
 
     // 6. The operation in progress; conflicts without one are a conflicted index.
-    auto operation = kind.get();
+    auto operation = answers ? operation_kind_at(answers->marker_paths) : kind->get();
     if (!operation) return fail(std::move(operation.error()));
     if (*operation) {
         snapshot.operation = domain::OperationState{std::move(**operation), std::move(*conflicted)};
@@ -205,15 +275,7 @@ Result<std::optional<std::string>> read_operation_state(const std::filesystem::p
     if (!text) return fail(std::move(text.error()));
     auto paths = parse_marker_paths(*text);
     if (!paths) return fail(std::move(paths.error()));
-    for (std::size_t i = 0; i < kOperationMarkers.size(); ++i) {
-        auto exists = marker_exists((*paths)[i]);
-        if (!exists) return fail(std::move(exists.error()));
-        if (!*exists) continue;
-        const std::string_view kind = kOperationMarkers[i].kind;
-        if (!kind.empty()) return std::optional<std::string>(kind);
-        return std::optional<std::string>(sequencer_kind(read_todo((*paths)[i])));
-    }
-    return std::optional<std::string>();
+    return operation_kind_at(*paths);
 }
 
 }  // namespace tesk::infrastructure::git_cli

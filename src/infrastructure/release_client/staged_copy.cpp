@@ -76,6 +76,10 @@ Result<void> finalize_staged_release_into(const StagedRelease& staged, int folde
     temporary->fd.reset();
     if (auto renamed = platform::rename_no_replace(folder_fd, temporary->name, folder_fd, name);
         !renamed) {
+        // A file of that name is never replaced, and the person who chose it is told so.
+        if (auto exists = platform::exists_in(folder_fd, name); exists && *exists) {
+            return failed(fmt::format("{} already exists; nothing was replaced.", name));
+        }
         return failed(renamed.error());
     }
     return {};

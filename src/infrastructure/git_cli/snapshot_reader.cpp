@@ -206,20 +206,11 @@ Result<domain::RepositorySnapshot> read_repository(
     if (!branch_name) return fail(std::move(branch_name.error()));
     if (*branch_name) snapshot.branch = branch_short_name(**branch_name);
 
-    // The remotes' URLs and, when there are remotes, the current branch's upstream settings come
-    // from the one configuration listing; what it cannot settle is read while the steps below are
-    // taken.
-    const std::vector<std::string> names = remote_names.get();
+    // The remotes' URLs and the current branch's upstream settings come from the one
+    // configuration listing; what it cannot settle is read remote by remote in step 8.
     const std::optional<RemoteConfig> config = configuration.get();
-    RemoteReads remote_reads(root, names, config ? &*config : nullptr);
     std::optional<UpstreamConfig> settled_upstream;
-    std::optional<ConcurrentRun<UpstreamConfig>> upstream_config;
-    if (!names.empty() && snapshot.branch) {
-        if (config) settled_upstream = config->upstream_config(*snapshot.branch);
-        if (!settled_upstream) {
-            upstream_config.emplace([root, branch = *snapshot.branch] { return read_upstream_config(root, branch); });
-        }
-    }
+    if (config && snapshot.branch) settled_upstream = config->upstream_config(*snapshot.branch);
 
     // 3. The HEAD commit; no value means an unborn branch.
     if (answers) {
@@ -254,12 +245,25 @@ Result<domain::RepositorySnapshot> read_repository(
     if (auto added = add_references(snapshot, *references); !added) return fail(std::move(added.error()));
     if (references_read) references_read(snapshot);
 
+    // The upstream's counts are read beside the remotes: whether its remote is listed is only
+    // known from them, and the counts are kept only when it is.
+    std::optional<UpstreamTarget> target;
+    std::optional<ConcurrentRun<Result<std::string>>> counts;
+    if (settled_upstream) target = upstream_target(snapshot, *settled_upstream);
+    if (target) counts.emplace([root, head = *snapshot.head, t = *target] { return read_upstream_counts(root, head, t); });
+
     // 8. Remotes and upstream; problems there leave them empty and never fail the read.
+    RemoteReads remote_reads(root, remote_names.get(), config ? &*config : nullptr);
     RemoteList found = remote_reads.get();
     snapshot.remote_names = std::move(found.names);
     snapshot.remotes = std::move(found.remotes);
-    if (settled_upstream) snapshot.upstream = read_upstream(snapshot, *settled_upstream);
-    if (upstream_config) snapshot.upstream = read_upstream(snapshot, upstream_config->get());
+    if (settled_upstream) {
+        if (target && !snapshot.remote_names.empty()) {
+            snapshot.upstream = upstream_with_counts(snapshot.remote_names, *target, counts->get());
+        }
+    } else if (!snapshot.remote_names.empty() && snapshot.branch) {
+        snapshot.upstream = read_upstream(snapshot, read_upstream_config(root, *snapshot.branch));
+    }
     return snapshot;
 }
 

@@ -64,6 +64,23 @@ UpstreamConfig read_upstream_config(const std::filesystem::path& root, const std
 std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
                                                     const UpstreamConfig& config);
 
+// The same in two steps, so that the counts can be read before the remotes are: the tracking
+// reference the settings name (every check but the remote's being listed; needs branch, head and
+// references), then its counts, kept only when the remote is one of `remote_names`.
+struct UpstreamTarget {
+    std::string remote;
+    std::string branch;
+    std::string object;  // the tracking reference's object
+};
+std::optional<UpstreamTarget> upstream_target(const domain::RepositorySnapshot& snapshot,
+                                              const UpstreamConfig& config);
+// `rev-list --left-right --count` of HEAD against the target.
+Result<std::string> read_upstream_counts(const std::filesystem::path& root, const std::string& head,
+                                         const UpstreamTarget& target);
+std::optional<domain::UpstreamStatus> upstream_with_counts(const std::vector<std::string>& remote_names,
+                                                           const UpstreamTarget& target,
+                                                           const Result<std::string>& counts);
+
 // The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
 // is always "Cannot read Git remote configuration.".
 Result<RemoteRecord> read_remote_record(const std::filesystem::path& root, const std::string& name);

@@ -223,6 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
                  f.config("branch.main.merge", "refs/heads/main");
              },
              {"origin"}},
+        Case{"upstream_to_a_remote_without_a_url",
+             [](Fixture& f) {
+                 f.git({"remote", "add", "origin", kOutsideUrl});
+                 f.config("remote.pushonly.pushurl", "/p1");
+                 f.tracking("pushonly/main");
+                 f.config("branch.main.remote", "pushonly");
+                 f.config("branch.main.merge", "refs/heads/main");
+             },
+             {"origin"}},
         Case{"upstream_remote_set_twice",
              [](Fixture& f) {
                  f.git({"remote", "add", "origin", kOutsideUrl});

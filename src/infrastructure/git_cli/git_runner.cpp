@@ -45,9 +45,13 @@ std::string error_text(std::uint32_t status, std::string_view stderr_bytes) {
 
 std::vector<std::string> git_arguments(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     std::vector<std::string> all;
-    all.reserve(args.size() + 4);
+    all.reserve(args.size() + 6);
     all.emplace_back("--no-optional-locks");
     all.emplace_back("--no-pager");
+    // A repository's own config may name a file-system monitor command, which ls-files, diff and
+    // status would start; opening or polling a folder must never run a program the folder names.
+    all.emplace_back("-c");
+    all.emplace_back("core.fsmonitor=false");
     all.emplace_back("-C");
     all.push_back(domain::path_to_utf8(dir));
     all.insert(all.end(), args.begin(), args.end());

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <system_error>
 
+#include "domain/history/commit_hash.hpp"
 #include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/index_entries.hpp"
 #include "infrastructure/git_cli/operation_markers.hpp"
 #include "infrastructure/git_cli/reference_lines.hpp"
+#include "infrastructure/git_cli/remotes/remote_config.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
+#include "infrastructure/git_cli/tag_peeling.hpp"
 #include "platform/files/bounded_read.hpp"
 
 namespace tesk::infrastructure::git_cli {
@@ -45,28 +48,92 @@ std::string read_todo(const std::filesystem::path& sequencer) {
     return failed ? std::string() : contents;
 }
 
-// The commit a reference resolves to; only a tag of a tag needs another git run.
-Result<std::optional<std::string>> reference_commit(const std::filesystem::path& root, const ReferenceLine& line) {
-    switch (peel_rule(line)) {
-        case PeelRule::Object:
-            return std::optional<std::string>(line.object);
-        case PeelRule::PeeledObject:
-            return std::optional<std::string>(line.peeled_object);
-        case PeelRule::AskGit:
-            return run_git_optional(root, {"rev-parse", "--verify", "--quiet", line.name + "^{commit}"});
-        case PeelRule::None:
-            break;
+// The operation in progress from the markers' paths, one per marker in their order.
+Result<std::optional<std::string>> operation_kind_at(const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < kOperationMarkers.size(); ++i) {
+        auto exists = marker_exists(paths[i]);
+        if (!exists) return fail(std::move(exists.error()));
+        if (!*exists) continue;
+        const std::string_view kind = kOperationMarkers[i].kind;
+        if (!kind.empty()) return std::optional<std::string>(kind);
+        return std::optional<std::string>(sequencer_kind(read_todo(paths[i])));
     }
     return std::optional<std::string>();
+}
+
+// The root, the markers' paths and HEAD, asked of one rev-parse run.
+struct RevParseAnswers {
+    std::string root;
+    std::vector<std::string> marker_paths;
+    std::optional<std::string> head;  // none on an unborn branch
+};
+
+// None when the run fails or its output is not the plain form (a line break or a CR in the root,
+// say): then each is asked on its own, which gives each its own value or error.
+std::optional<RevParseAnswers> read_rev_parse_answers(const std::filesystem::path& directory) {
+    std::vector<std::string> args{"rev-parse", "--show-toplevel"};
+    const auto markers = operation_marker_arguments();
+    args.insert(args.end(), markers.begin() + 1, markers.end());
+    // Checked last, so that an unborn branch (exit 1, no line) still prints every path before.
+    args.insert(args.end(), {"--verify", "--quiet", "HEAD"});
+    auto output = git_command(directory, args);
+    if (!output || (output->status != 0 && output->status != 1)) return std::nullopt;
+    std::string_view bytes = output->stdout_bytes;
+    if (bytes.find('\r') != std::string_view::npos || !bytes.ends_with('\n')) return std::nullopt;
+    bytes.remove_suffix(1);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = bytes.find('\n', start);
+        lines.emplace_back(bytes.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::size_t expected = 1 + kOperationMarkers.size() + (output->status == 0 ? 1 : 0);
+    if (lines.size() != expected || lines.front().empty()) return std::nullopt;
+    RevParseAnswers answers;
+    if (output->status == 0) {
+        if (!domain::is_full_commit_hash(lines.back())) return std::nullopt;
+        answers.head = std::move(lines.back());
+        lines.pop_back();
+    }
+    answers.root = std::move(lines.front());
+    answers.marker_paths.assign(std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
+    return answers;
 }
 
 Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listing) {
     auto lines = parse_reference_lines(listing);
     if (!lines) return fail(std::move(lines.error()));
+
+    // Tags of tags are peeled by git, all of them together.
+    std::vector<std::string> tags_of_tags;
+    for (const auto& line : *lines) {
+        if (peel_rule(line) == PeelRule::AskGit) tags_of_tags.push_back(line.name);
+    }
+    std::vector<std::optional<std::string>> peeled;
+    if (!tags_of_tags.empty()) {
+        auto commits = peel_tags_to_commits(snapshot.root, tags_of_tags);
+        if (!commits) return fail(std::move(commits.error()));
+        peeled = std::move(*commits);
+    }
+
     snapshot.references.reserve(lines->size());
+    std::size_t next_peeled = 0;
     for (auto& line : *lines) {
-        auto commit = reference_commit(snapshot.root, line);
-        if (!commit) return fail(std::move(commit.error()));
+        std::optional<std::string> commit;
+        switch (peel_rule(line)) {
+            case PeelRule::Object:
+                commit = line.object;
+                break;
+            case PeelRule::PeeledObject:
+                commit = line.peeled_object;
+                break;
+            case PeelRule::AskGit:
+                commit = std::move(peeled[next_peeled++]);
+                break;
+            case PeelRule::None:
+                break;
+        }
         const ReferenceClass group = classify_reference(line.name, !line.symref.empty());
         switch (group.group) {
             case ReferenceGroup::LocalBranch:
@@ -82,7 +149,7 @@ Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listi
                 break;
         }
         snapshot.references.push_back(
-            Reference{std::move(line.name), std::move(line.object), std::move(line.symref), std::move(*commit)});
+            Reference{std::move(line.name), std::move(line.object), std::move(line.symref), std::move(commit)});
     }
     return {};
 }
@@ -103,22 +170,35 @@ Result<domain::RepositorySnapshot> read_repository(
     // paths from the folder it runs in, so it runs again from the root when `directory` is
     // another folder. Their results are taken in the order of the steps, so the first failing step
     // gives the error.
-    ConcurrentRun root_run([directory] { return run_git_path_text(directory, {"rev-parse", "--show-toplevel"}); });
+    ConcurrentRun combined([directory] { return read_rev_parse_answers(directory); });
     ConcurrentRun branch(
         [directory] { return run_git_optional(directory, {"symbolic-ref", "--quiet", "HEAD"}); });
-    ConcurrentRun head(
-        [directory] { return run_git_optional(directory, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
     ConcurrentRun listing([directory] {
         return run_git(directory, {"for-each-ref", "--sort=refname", std::string(kReferenceFormat)});
     });
     ConcurrentRun conflicts([directory] { return read_conflicted_paths(directory); });
-    ConcurrentRun kind([directory] { return read_operation_state(directory); });
     ConcurrentRun remote_names([directory] { return read_remote_names(directory); });
+    ConcurrentRun configuration([directory] { return read_remote_configuration(directory); });
+
+    // The root, the markers and HEAD come from one run, or from a run each when it cannot answer.
+    std::optional<RevParseAnswers> answers = combined.get();
+    std::optional<ConcurrentRun<Result<std::string>>> root_run;
+    std::optional<ConcurrentRun<Result<std::optional<std::string>>>> head;
+    std::optional<ConcurrentRun<Result<std::optional<std::string>>>> kind;
+    if (!answers) {
+        root_run.emplace([directory] { return run_git_path_text(directory, {"rev-parse", "--show-toplevel"}); });
+        head.emplace([directory] { return run_git_optional(directory, {"rev-parse", "--verify", "--quiet", "HEAD"}); });
+        kind.emplace([directory] { return read_operation_state(directory); });
+    }
 
     // 1. The root.
-    auto root_text = root_run.get();
-    if (!root_text) return fail(std::move(root_text.error()));
-    snapshot.root = std::move(*root_text);
+    if (answers) {
+        snapshot.root = std::move(answers->root);
+    } else {
+        auto root_text = root_run->get();
+        if (!root_text) return fail(std::move(root_text.error()));
+        snapshot.root = std::move(*root_text);
+    }
     const std::filesystem::path root = snapshot.root;
 
     // 2. The current branch; no value means a detached HEAD.
@@ -126,19 +206,20 @@ Result<domain::RepositorySnapshot> read_repository(
     if (!branch_name) return fail(std::move(branch_name.error()));
     if (*branch_name) snapshot.branch = branch_short_name(**branch_name);
 
-    // The remotes' URLs and, when there are remotes, the current branch's upstream settings are
-    // read while the steps below are taken.
-    const std::vector<std::string> names = remote_names.get();
-    RemoteReads remote_reads(root, names);
-    std::optional<ConcurrentRun<UpstreamConfig>> upstream_config;
-    if (!names.empty() && snapshot.branch) {
-        upstream_config.emplace([root, branch = *snapshot.branch] { return read_upstream_config(root, branch); });
-    }
+    // The remotes' URLs and the current branch's upstream settings come from the one
+    // configuration listing; what it cannot settle is read remote by remote in step 8.
+    const std::optional<RemoteConfig> config = configuration.get();
+    std::optional<UpstreamConfig> settled_upstream;
+    if (config && snapshot.branch) settled_upstream = config->upstream_config(*snapshot.branch);
 
     // 3. The HEAD commit; no value means an unborn branch.
-    auto head_id = head.get();
-    if (!head_id) return fail(std::move(head_id.error()));
-    snapshot.head = std::move(*head_id);
+    if (answers) {
+        snapshot.head = std::move(answers->head);
+    } else {
+        auto head_id = head->get();
+        if (!head_id) return fail(std::move(head_id.error()));
+        snapshot.head = std::move(*head_id);
+    }
 
     // 4. Every reference; parsed after the index and operation reads, whose errors come first.
     auto references = listing.get();
@@ -152,7 +233,7 @@ Result<domain::RepositorySnapshot> read_repository(
     if (!conflicted) return fail(std::move(conflicted.error()));
 
     // 6. The operation in progress; conflicts without one are a conflicted index.
-    auto operation = kind.get();
+    auto operation = answers ? operation_kind_at(answers->marker_paths) : kind->get();
     if (!operation) return fail(std::move(operation.error()));
     if (*operation) {
         snapshot.operation = domain::OperationState{std::move(**operation), std::move(*conflicted)};
@@ -164,11 +245,25 @@ Result<domain::RepositorySnapshot> read_repository(
     if (auto added = add_references(snapshot, *references); !added) return fail(std::move(added.error()));
     if (references_read) references_read(snapshot);
 
+    // The upstream's counts are read beside the remotes: whether its remote is listed is only
+    // known from them, and the counts are kept only when it is.
+    std::optional<UpstreamTarget> target;
+    std::optional<ConcurrentRun<Result<std::string>>> counts;
+    if (settled_upstream) target = upstream_target(snapshot, *settled_upstream);
+    if (target) counts.emplace([root, head = *snapshot.head, t = *target] { return read_upstream_counts(root, head, t); });
+
     // 8. Remotes and upstream; problems there leave them empty and never fail the read.
+    RemoteReads remote_reads(root, remote_names.get(), config ? &*config : nullptr);
     RemoteList found = remote_reads.get();
     snapshot.remote_names = std::move(found.names);
     snapshot.remotes = std::move(found.remotes);
-    if (upstream_config) snapshot.upstream = read_upstream(snapshot, upstream_config->get());
+    if (settled_upstream) {
+        if (target && !snapshot.remote_names.empty()) {
+            snapshot.upstream = upstream_with_counts(snapshot.remote_names, *target, counts->get());
+        }
+    } else if (!snapshot.remote_names.empty() && snapshot.branch) {
+        snapshot.upstream = read_upstream(snapshot, read_upstream_config(root, *snapshot.branch));
+    }
     return snapshot;
 }
 
@@ -184,15 +279,7 @@ Result<std::optional<std::string>> read_operation_state(const std::filesystem::p
     if (!text) return fail(std::move(text.error()));
     auto paths = parse_marker_paths(*text);
     if (!paths) return fail(std::move(paths.error()));
-    for (std::size_t i = 0; i < kOperationMarkers.size(); ++i) {
-        auto exists = marker_exists((*paths)[i]);
-        if (!exists) return fail(std::move(exists.error()));
-        if (!*exists) continue;
-        const std::string_view kind = kOperationMarkers[i].kind;
-        if (!kind.empty()) return std::optional<std::string>(kind);
-        return std::optional<std::string>(sequencer_kind(read_todo((*paths)[i])));
-    }
-    return std::optional<std::string>();
+    return operation_kind_at(*paths);
 }
 
 }  // namespace tesk::infrastructure::git_cli

@@ -31,7 +31,7 @@ TEST(GitErrorText, TrimsOrNamesTheExitCode) {
 
 TEST(GitArguments, FixedPrefixThenDirectoryThenCallerArguments) {
     const auto args = git_arguments("/some dir", {"log", "--", "a b"});
-    const std::vector<std::string> expected{"--no-optional-locks", "--no-pager", "-C", "/some dir", "log", "--",
+    const std::vector<std::string> expected{"--no-optional-locks", "--no-pager", "-c", "core.fsmonitor=false", "-C", "/some dir", "log", "--",
                                             "a b"};
     EXPECT_EQ(args, expected);
 }

@@ -208,15 +208,15 @@ TEST(ReadRemoteStatus, DetachedOrUnbornHasNoUpstream) {
 // rev-list that prints `counts`.
 std::optional<UpstreamStatus> upstream_with_counts(const std::string& counts_printf) {
     const std::string object(40, 'b');
-    testing::FakeGitOnPath fake("case \"$5 $6 $7\" in\n"
+    testing::FakeGitOnPath fake("case \"$7 $8 $9\" in\n"
                                 "  'remote  ') echo origin ;;\n"
                                 "  'config --get-all remote.origin.url') echo /srv/a.git ;;\n"
                                 "  'remote get-url --all'|'remote get-url --push') echo /srv/a.git ;;\n"
                                 "  'config --get-all branch.main.remote') echo origin ;;\n"
                                 "  'config --get-all branch.main.merge') echo refs/heads/main ;;\n"
                                 "  'rev-list --left-right --count')\n"
-                                "    [ \"$8\" = '" + std::string(40, 'a') + "..." + object + "' ] || exit 9\n"
-                                "    [ \"$9\" = '--' ] || exit 9\n"
+                                "    [ \"${10}\" = '" + std::string(40, 'a') + "..." + object + "' ] || exit 9\n"
+                                "    [ \"${11}\" = '--' ] || exit 9\n"
                                 "    printf '" + counts_printf + "' ;;\n"
                                 "  *) exit 99 ;;\n"
                                 "esac");

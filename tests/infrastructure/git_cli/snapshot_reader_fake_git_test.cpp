@@ -42,11 +42,11 @@ public:
         write("peeled", answers.peeled);
         const std::string d = m_dir.path().string();
         m_git.emplace("D='" + d + "'\n" +
-                      "case \"$5 $6\" in\n"
+                      "case \"$7 $8\" in\n"
                       "  'rev-parse --show-toplevel') echo \"$D\" ;;\n"
                       "  'symbolic-ref --quiet') echo refs/heads/main ;;\n"
                       "  'rev-parse --verify')\n"
-                      "     if [ \"$8\" = HEAD ]; then cat \"$D/head\"; else cat \"$D/peeled\"; fi ;;\n"
+                      "     if [ \"${10}\" = HEAD ]; then cat \"$D/head\"; else cat \"$D/peeled\"; fi ;;\n"
                       "  'for-each-ref --sort=refname') cat \"$D/refs\"; exit $(cat \"$D/refs_status\") ;;\n"
                       "  'ls-files --unmerged') cat \"$D/unmerged\" ;;\n"
                       "  'rev-parse --path-format=absolute') cat \"$D/paths\" ;;\n"

@@ -12,6 +12,7 @@
 #include "domain/text/whitespace.hpp"
 #include "infrastructure/git_cli/concurrent_run.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/remotes/remote_config.hpp"
 #include "platform/crypto/sha256.hpp"
 
 namespace tesk::infrastructure::git_cli {
@@ -80,11 +81,19 @@ std::vector<std::string> read_remote_names(const std::filesystem::path& director
     return names;
 }
 
-RemoteReads::RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names) : m_names(names) {
+RemoteReads::RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names,
+                         const RemoteConfig* config)
+    : m_names(names) {
+    m_settled.reserve(names.size());
     m_records.reserve(names.size());
     for (const std::string& name : names) {
-        m_records.push_back(std::make_unique<ConcurrentRun<Result<RemoteRecord>>>(
-            [root, name] { return read_remote_record(root, name); }));
+        m_settled.push_back(config != nullptr ? config->remote_record(name) : std::nullopt);
+        if (m_settled.back()) {
+            m_records.emplace_back();
+        } else {
+            m_records.push_back(std::make_unique<ConcurrentRun<Result<RemoteRecord>>>(
+                [root, name] { return read_remote_record(root, name); }));
+        }
     }
 }
 
@@ -92,7 +101,7 @@ RemoteList RemoteReads::get() {
     // 2. A remote whose URLs cannot be read is left out altogether.
     RemoteList found;
     for (std::size_t i = 0; i < m_names.size(); ++i) {
-        auto record = m_records[i]->get();
+        auto record = m_settled[i] ? std::move(*m_settled[i]) : m_records[i]->get();
         if (!record) continue;
         found.names.push_back(m_names[i]);
         found.remotes.push_back(domain::Remote{m_names[i], std::move(record->fingerprint)});
@@ -123,31 +132,50 @@ std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnap
 std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
                                                     const UpstreamConfig& config) {
     if (snapshot.remote_names.empty() || !snapshot.branch || !snapshot.head) return std::nullopt;
-    if (!config.remote || !config.merge) return std::nullopt;
+    const auto target = upstream_target(snapshot, config);
+    if (!target) return std::nullopt;
+    // 4. before the count run, which is needed only for a listed remote.
+    if (std::find(snapshot.remote_names.begin(), snapshot.remote_names.end(), target->remote) ==
+        snapshot.remote_names.end()) {
+        return std::nullopt;
+    }
+    return upstream_with_counts(snapshot.remote_names, *target, read_upstream_counts(snapshot.root, *snapshot.head, *target));
+}
+
+std::optional<UpstreamTarget> upstream_target(const domain::RepositorySnapshot& snapshot,
+                                              const UpstreamConfig& config) {
+    if (!snapshot.branch || !snapshot.head || !config.remote || !config.merge) return std::nullopt;
 
     // 3. Only a branch can be an upstream.
     const std::string& merge_value = *config.merge;
     if (merge_value.size() <= 10 || !merge_value.starts_with(kHeads)) return std::nullopt;
-    const std::string upstream_branch = merge_value.substr(kHeads.size());
-
-    // 4. A key with several values prints several lines and so never names a remote.
-    const std::string& remote_name = *config.remote;
-    if (std::find(snapshot.remote_names.begin(), snapshot.remote_names.end(), remote_name) ==
-        snapshot.remote_names.end()) {
-        return std::nullopt;
-    }
+    std::string upstream_branch = merge_value.substr(kHeads.size());
 
     // 5. Names git would read as an option or as HEAD.
     if (upstream_branch.starts_with('-') || upstream_branch == "HEAD") return std::nullopt;
 
     // 6. The tracking reference, fetched at least once.
+    const std::string& remote_name = *config.remote;
     const auto* tracking = domain::find_tracking_reference(
         snapshot.references, fmt::format("refs/remotes/{}/{}", remote_name, upstream_branch));
     if (tracking == nullptr) return std::nullopt;
+    return UpstreamTarget{remote_name, std::move(upstream_branch), tracking->object};
+}
 
-    // 7-8. Both counts from one run.
-    auto counts = run_git(snapshot.root, {"rev-list", "--left-right", "--count",
-                                          fmt::format("{}...{}", *snapshot.head, tracking->object), "--"});
+Result<std::string> read_upstream_counts(const std::filesystem::path& root, const std::string& head,
+                                         const UpstreamTarget& target) {
+    // 7. Both counts from one run.
+    return run_git(root, {"rev-list", "--left-right", "--count", fmt::format("{}...{}", head, target.object), "--"});
+}
+
+std::optional<domain::UpstreamStatus> upstream_with_counts(const std::vector<std::string>& remote_names,
+                                                           const UpstreamTarget& target,
+                                                           const Result<std::string>& counts) {
+    // 4. A key with several values prints several lines and so never names a remote.
+    if (std::find(remote_names.begin(), remote_names.end(), target.remote) == remote_names.end()) {
+        return std::nullopt;
+    }
+    // 8.
     if (!counts) return std::nullopt;
     const auto words = text::split_unicode_whitespace(*counts);
     std::span<const std::string_view> cursor(words);
@@ -157,9 +185,8 @@ std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnap
     if (!behind) return std::nullopt;
 
     // 9. The upstream with its counts.
-    return domain::UpstreamStatus{remote_name, upstream_branch, *ahead, *behind};
+    return domain::UpstreamStatus{target.remote, target.branch, *ahead, *behind};
 }
-
 
 void read_remote_status(domain::RepositorySnapshot& snapshot) {
     RemoteList found = read_remotes(snapshot.root);

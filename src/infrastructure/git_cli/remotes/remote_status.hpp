@@ -33,16 +33,21 @@ struct RemoteList {
 };
 RemoteList read_remotes(const std::filesystem::path& root);
 
+class RemoteConfig;
+
 // The same in two steps: the names git lists (none when it cannot list them), then the URL reads of
-// those names, which start at construction and are collected by `get`.
+// those names, which start at construction and are collected by `get`. With the configuration
+// listing, only the remotes it cannot settle are read one by one.
 std::vector<std::string> read_remote_names(const std::filesystem::path& directory);
 class RemoteReads {
 public:
-    RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names);
+    RemoteReads(const std::filesystem::path& root, const std::vector<std::string>& names,
+                const RemoteConfig* config = nullptr);
     RemoteList get();
 
 private:
     std::vector<std::string> m_names;
+    std::vector<std::optional<Result<RemoteRecord>>> m_settled;
     std::vector<std::unique_ptr<ConcurrentRun<Result<RemoteRecord>>>> m_records;
 };
 
@@ -58,6 +63,23 @@ struct UpstreamConfig {
 UpstreamConfig read_upstream_config(const std::filesystem::path& root, const std::string& branch);
 std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnapshot& snapshot,
                                                     const UpstreamConfig& config);
+
+// The same in two steps, so that the counts can be read before the remotes are: the tracking
+// reference the settings name (every check but the remote's being listed; needs branch, head and
+// references), then its counts, kept only when the remote is one of `remote_names`.
+struct UpstreamTarget {
+    std::string remote;
+    std::string branch;
+    std::string object;  // the tracking reference's object
+};
+std::optional<UpstreamTarget> upstream_target(const domain::RepositorySnapshot& snapshot,
+                                              const UpstreamConfig& config);
+// `rev-list --left-right --count` of HEAD against the target.
+Result<std::string> read_upstream_counts(const std::filesystem::path& root, const std::string& head,
+                                         const UpstreamTarget& target);
+std::optional<domain::UpstreamStatus> upstream_with_counts(const std::vector<std::string>& remote_names,
+                                                           const UpstreamTarget& target,
+                                                           const Result<std::string>& counts);
 
 // The fingerprint of a remote's fetch and push URLs and the number of push destinations. The error
 // is always "Cannot read Git remote configuration.".

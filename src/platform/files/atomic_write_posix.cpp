@@ -27,7 +27,7 @@ Result<void> FileSteps::create_directories(const std::filesystem::path& folder) 
 
 std::optional<std::filesystem::perms> FileSteps::file_mode(const std::filesystem::path& file) const {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return static_cast<std::filesystem::perms>(info.st_mode & 07777);
 }
 

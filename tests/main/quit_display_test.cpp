@@ -110,5 +110,41 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     EXPECT_NE(session.find("\"window\":{"), std::string::npos) << session;
 }
 
+// The program's own sanitizer build knows the system libraries' allocations as the tests do: a
+// normal run that opens a repository and is asked to quit exits 0 with the leak checker on.
+TEST(QuitOnDisplayTest, ASanitizerBuildQuitsWithExitZero) {
+    auto display = testing::XvfbDisplay::start();
+    ASSERT_TRUE(display) << display.error();
+    testing::GitRepo repo;
+    repo.commit("first", {{"a.txt", "a\n"}});
+    testing::TempDir app_data("appdata");
+    auto environment = platform::Environment::inherit();
+    environment.set("LOCALAPPDATA", app_data.path().string());
+    std::string asan = "detect_leaks=1";
+    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
+    environment.set("ASAN_OPTIONS", asan);
+
+    platform::ProcessRequest request;
+    request.program = testing::built_program("tesk").string();
+    request.arguments = {repo.root().string()};
+    request.environment = environment;
+    auto program = platform::spawn_process(request);
+    ASSERT_TRUE(program) << program.error();
+
+    // The session names the repository once its history is loaded: the window is up and idle.
+    const fs::path session = app_data.path() / "Tesk" / "session.json";
+    const bool loaded = eventually([&] { return read_text(session).find(repo.root().string()) != std::string::npos; },
+                                   std::chrono::seconds(60));
+    if (!loaded) platform::kill_process(*program);
+    ASSERT_TRUE(loaded) << read_text(session);
+
+    ASSERT_EQ(::kill(program->pid, SIGTERM), 0);
+    auto ended = platform::wait_process(*program, 60'000);
+    ASSERT_TRUE(ended) << ended.error();
+    if (!ended->has_value()) platform::kill_process(*program);
+    ASSERT_TRUE(ended->has_value()) << "the program kept running after quit";
+    EXPECT_EQ(**ended, 0u);
+}
+
 }  // namespace
 }  // namespace tesk

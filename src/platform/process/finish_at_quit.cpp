@@ -13,6 +13,7 @@ namespace {
 struct FinishAtQuitThreads {
     std::mutex mutex;
     std::map<std::thread::id, int> depth_by_thread;
+    std::map<std::thread::id, int> ending_depth_by_thread;
 };
 
 FinishAtQuitThreads& finish_at_quit_threads() {
@@ -35,10 +36,24 @@ ProcessesFinishAtQuit::~ProcessesFinishAtQuit() {
     if (found != threads.depth_by_thread.end() && --found->second == 0) threads.depth_by_thread.erase(found);
 }
 
+ProcessesEndAtQuit::ProcessesEndAtQuit() {
+    auto& threads = finish_at_quit_threads();
+    std::lock_guard lock(threads.mutex);
+    ++threads.ending_depth_by_thread[std::this_thread::get_id()];
+}
+
+ProcessesEndAtQuit::~ProcessesEndAtQuit() {
+    auto& threads = finish_at_quit_threads();
+    std::lock_guard lock(threads.mutex);
+    const auto found = threads.ending_depth_by_thread.find(std::this_thread::get_id());
+    if (found != threads.ending_depth_by_thread.end() && --found->second == 0) threads.ending_depth_by_thread.erase(found);
+}
+
 bool processes_finish_at_quit() {
     auto& threads = finish_at_quit_threads();
     std::lock_guard lock(threads.mutex);
-    return threads.depth_by_thread.contains(std::this_thread::get_id());
+    const auto id = std::this_thread::get_id();
+    return threads.depth_by_thread.contains(id) && !threads.ending_depth_by_thread.contains(id);
 }
 
 }  // namespace tesk::platform

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "domain/text/excerpt.hpp"
 #include "domain/text/utf8.hpp"
 
 namespace tesk::infrastructure::release_verifier {
 namespace {
+
+// The server's field names and values appear in the messages only as short single-line excerpts.
+using domain::text::untrusted_excerpt;
 
 // What a value turned out to be, for "invalid type" messages.
 struct Found {
@@ -92,7 +96,8 @@ private:
                 const auto it = std::find_if(m_spec.fields.begin(), m_spec.fields.end(),
                                              [&](const FieldSpec& f) { return f.name == *key; });
                 if (it == m_spec.fields.end()) {
-                    return error(fmt::format("unknown field `{}`, expected {}", *key, unknown_field_expectation()));
+                    return error(fmt::format("unknown field `{}`, expected {}", untrusted_excerpt(*key),
+                                             unknown_field_expectation()));
                 }
                 const auto index = static_cast<std::size_t>(it - m_spec.fields.begin());
                 if (slots[index]) return error(fmt::format("duplicate field `{}`", it->name));
@@ -183,11 +188,13 @@ private:
             auto number = read_number();
             if (!number) return std::unexpected(number.error());
             if (!number->integer) {
-                return error(fmt::format("invalid type: floating point `{}`, expected {}", number->text, wanted));
+                return error(fmt::format("invalid type: floating point `{}`, expected {}",
+                                         untrusted_excerpt(number->text), wanted));
             }
             const std::uint64_t limit = field.type == FieldType::U32 ? 0xFFFFFFFFull : ~0ull;
             if (number->negative || !number->value || *number->value > limit) {
-                return error(fmt::format("invalid value: integer `{}`, expected {}", number->text, wanted));
+                return error(
+                    fmt::format("invalid value: integer `{}`, expected {}", untrusted_excerpt(number->text), wanted));
             }
             return FieldValue(*number->value);
         }
@@ -216,12 +223,13 @@ private:
         if (c == '"') {
             auto text = read_string();
             if (!text) return std::unexpected(text.error());
-            return Found{fmt::format("string \"{}\"", *text)};
+            return Found{fmt::format("string \"{}\"", untrusted_excerpt(*text))};
         }
         if (c == '-' || (c >= '0' && c <= '9')) {
             auto number = read_number();
             if (!number) return std::unexpected(number.error());
-            return Found{fmt::format("{} `{}`", number->integer ? "integer" : "floating point", number->text)};
+            return Found{fmt::format("{} `{}`", number->integer ? "integer" : "floating point",
+                                     untrusted_excerpt(number->text))};
         }
         for (const auto& [word, description] :
              {std::pair<std::string_view, std::string_view>{"true", "boolean `true`"},

@@ -1,6 +1,7 @@
 #include "platform/files/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,9 @@ Result<bool> FileSteps::write_new_file(const std::filesystem::path& file, std::s
         if (errno == EEXIST) return false;
         return fail(os_error_text(errno));
     }
+    // Locked while it is written, so that a start cleaning up after a killed run never takes it
+    // for a leftover (platform/files/leftovers.hpp); nobody else has the new file yet.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     auto failed = [&](int code) -> Result<bool> {
         ::close(fd);
         ::unlink(file.c_str());

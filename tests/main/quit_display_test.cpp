@@ -50,6 +50,31 @@ bool eventually(Condition condition, std::chrono::seconds limit) {
     return condition();
 }
 
+void add_asan_option(platform::Environment& environment, const std::string& option) {
+    std::string asan = option;
+    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
+    environment.set("ASAN_OPTIONS", asan);
+}
+
+// The built program on the repository, in `environment`.
+Result<platform::SpawnedProcess> start_tesk(const fs::path& repository, const platform::Environment& environment) {
+    platform::ProcessRequest request;
+    request.program = testing::built_program("tesk").string();
+    request.arguments = {repository.string()};
+    request.environment = environment;
+    return platform::spawn_process(request);
+}
+
+// Asks the program to quit as the system does (SIGTERM): its exit code, or nothing when it kept
+// running for a minute (it is killed then).
+std::optional<std::uint32_t> quit_and_wait(const platform::SpawnedProcess& program) {
+    if (::kill(program.pid, SIGTERM) != 0) return std::nullopt;
+    auto ended = platform::wait_process(program, 60'000);
+    if (ended && ended->has_value()) return **ended;
+    platform::kill_process(program);
+    return std::nullopt;
+}
+
 TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     auto display = testing::XvfbDisplay::start();
     ASSERT_TRUE(display) << display.error();
@@ -76,15 +101,8 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     environment.set("LOCALAPPDATA", app_data.path().string());
     // The GL driver leaves allocations at exit that cannot be attributed; this test is about the
     // process ending.
-    std::string asan = "detect_leaks=0";
-    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
-    environment.set("ASAN_OPTIONS", asan);
-
-    platform::ProcessRequest request;
-    request.program = testing::built_program("tesk").string();
-    request.arguments = {repo.root().string()};
-    request.environment = environment;
-    auto program = platform::spawn_process(request);
+    add_asan_option(environment, "detect_leaks=0");
+    auto program = start_tesk(repo.root(), environment);
     ASSERT_TRUE(program) << program.error();
 
     const bool read_started = eventually([&] { return !read_text(hung_pid).empty(); }, std::chrono::seconds(60));
@@ -93,12 +111,7 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     const int git_pid = std::stoi(read_text(hung_pid));
     ASSERT_TRUE(process_alive(git_pid));
 
-    ASSERT_EQ(::kill(program->pid, SIGTERM), 0);
-    auto ended = platform::wait_process(*program, 60'000);
-    ASSERT_TRUE(ended) << ended.error();
-    if (!ended->has_value()) platform::kill_process(*program);
-    ASSERT_TRUE(ended->has_value()) << "the program kept running after quit";
-    EXPECT_EQ(**ended, 0u);
+    EXPECT_EQ(quit_and_wait(*program), std::optional<std::uint32_t>(0)) << "the program kept running or failed";
     EXPECT_TRUE(eventually([&] { return !process_alive(git_pid); }, std::chrono::seconds(10)))
         << "the hung git outlived the program";
     if (process_alive(git_pid)) ::kill(git_pid, SIGKILL);
@@ -120,15 +133,8 @@ TEST(QuitOnDisplayTest, ASanitizerBuildQuitsWithExitZero) {
     testing::TempDir app_data("appdata");
     auto environment = platform::Environment::inherit();
     environment.set("LOCALAPPDATA", app_data.path().string());
-    std::string asan = "detect_leaks=1";
-    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
-    environment.set("ASAN_OPTIONS", asan);
-
-    platform::ProcessRequest request;
-    request.program = testing::built_program("tesk").string();
-    request.arguments = {repo.root().string()};
-    request.environment = environment;
-    auto program = platform::spawn_process(request);
+    add_asan_option(environment, "detect_leaks=1");
+    auto program = start_tesk(repo.root(), environment);
     ASSERT_TRUE(program) << program.error();
 
     // The session names the repository once its history is loaded: the window is up and idle.
@@ -138,12 +144,7 @@ TEST(QuitOnDisplayTest, ASanitizerBuildQuitsWithExitZero) {
     if (!loaded) platform::kill_process(*program);
     ASSERT_TRUE(loaded) << read_text(session);
 
-    ASSERT_EQ(::kill(program->pid, SIGTERM), 0);
-    auto ended = platform::wait_process(*program, 60'000);
-    ASSERT_TRUE(ended) << ended.error();
-    if (!ended->has_value()) platform::kill_process(*program);
-    ASSERT_TRUE(ended->has_value()) << "the program kept running after quit";
-    EXPECT_EQ(**ended, 0u);
+    EXPECT_EQ(quit_and_wait(*program), std::optional<std::uint32_t>(0)) << "the program kept running or failed";
 }
 
 }  // namespace

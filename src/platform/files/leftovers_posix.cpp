@@ -41,8 +41,8 @@ std::size_t remove_leftover_temporaries(const std::filesystem::path& folder, std
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
         // Still the very file that was checked (in a sticky folder only its owner can replace it).
         struct stat now_named {};
-        if (::fstatat(folder_fd, name.c_str(), &now_named, AT_SYMLINK_NOFOLLOW) != 0 || now_named.st_dev != info.st_dev ||
-            now_named.st_ino != info.st_ino) {
+        if (::fstatat(folder_fd, name.c_str(), &now_named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            now_named.st_dev != info.st_dev || now_named.st_ino != info.st_ino) {
             continue;
         }
         if (::unlinkat(folder_fd, name.c_str(), 0) == 0) ++removed;

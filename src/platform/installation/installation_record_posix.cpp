@@ -19,7 +19,9 @@ std::optional<std::filesystem::path> absolute_value(const EnvLookup& env, std::s
 // start must neither block on it nor grow with it, so only a small regular file counts.
 std::optional<std::string> read_value(const std::filesystem::path& file) {
     auto read = read_file_bounded(file, kInstallationValueLimit + 1);
-    if (!read || read->kind != BoundedRead::Kind::kRead || read->bytes.size() > kInstallationValueLimit) return std::nullopt;
+    if (!read || read->kind != BoundedRead::Kind::kRead || read->bytes.size() > kInstallationValueLimit) {
+        return std::nullopt;
+    }
     return std::move(read->bytes);
 }
 

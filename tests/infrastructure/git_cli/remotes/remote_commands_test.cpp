@@ -59,7 +59,8 @@ TEST(FetchRemote, NarrowForcedRefspecAfterTheSeparator) {
     std::vector<std::string> args;
     for (std::string line; std::getline(file, line);) args.push_back(line);
     const std::vector<std::string> expected{"--no-optional-locks", "--no-pager", "-C", dir.path().string(),
-                                            "-c", "http.lowSpeedLimit=1", "-c", "http.lowSpeedTime=60", "fetch", "--no-prune", "--no-prune-tags", "--no-tags",
+                                            "-c", "http.lowSpeedLimit=1", "-c", "http.lowSpeedTime=60",
+                                            "fetch", "--no-prune", "--no-prune-tags", "--no-tags",
                                             "--no-recurse-submodules", "--no-write-fetch-head", "--refmap=", "--",
                                             "origin", "+refs/heads/*:refs/remotes/origin/*"};
     EXPECT_EQ(args, expected);

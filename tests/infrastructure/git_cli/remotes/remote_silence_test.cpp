@@ -4,74 +4,19 @@
 
 #include <fmt/format.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "infrastructure/git_cli/remotes/remote_commands.hpp"
 #include "support/git_repo.hpp"
+#include "support/silent_server.hpp"
 
 namespace tesk::infrastructure::git_cli {
 namespace {
 
-// A server on 127.0.0.1 that accepts every connection and never sends a byte. Closing it (at the
-// end of the test) lets a client that still waits fail at last, so a test never hangs for good.
-class SilentServer {
-public:
-    SilentServer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 16) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
-            for (;;) {
-                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client < 0) return;
-                const std::lock_guard lock(m_mutex);
-                m_clients.push_back(client);
-            }
-        });
-    }
-    ~SilentServer() { stop(); }
-    // Closes every connection: a client still waiting fails now.
-    void hang_up() {
-        const std::lock_guard lock(m_mutex);
-        for (const int client : m_clients) ::shutdown(client, SHUT_RDWR);
-    }
-    void stop() {
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        if (m_thread.joinable()) m_thread.join();
-        const std::lock_guard lock(m_mutex);
-        for (const int client : m_clients) ::close(client);
-        m_clients.clear();
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    [[nodiscard]] int port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<int> m_clients;
-};
+using testing::SilentServer;
 
 // The limit is shortened for these tests and restored afterwards.
 class RemoteSilenceTest : public ::testing::Test {

@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/graph/lane.hpp"
+#include "heap_peak.hpp"
 #include "infrastructure/git_cli/history_reader.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
 #include "support/generated_history.hpp"
@@ -17,60 +19,47 @@ namespace {
 
 using tesk::domain::CommitGraph;
 
-// Heap bytes a string holds beyond its own object (none while it fits the small-string buffer).
-std::size_t string_heap(const std::string& text) {
-    const std::string empty;
-    return text.capacity() > empty.capacity() ? text.capacity() + 1 : 0;
-}
-
-// Memory held by the graph: the row array as allocated, every row's segment array (allocated for
-// exactly its pieces), the decoration lists of the rows that have labels, and the decoration
-// texts' heap storage.
-std::size_t graph_bytes(const CommitGraph& graph) {
-    std::size_t bytes = sizeof(CommitGraph) + graph.rows.capacity() * sizeof(tesk::domain::GraphRow);
-    for (const auto& row : graph.rows) {
-        bytes += row.segments.size() * sizeof(tesk::domain::GraphSegment);
-        bytes += row.decorations.heap_bytes();
-        for (const auto& decoration : row.decorations) bytes += string_heap(decoration.text);
-    }
-    return bytes;
-}
-
 struct Fixture {
     std::vector<tesk::domain::Commit> commits;
     tesk::domain::RepositorySnapshot snapshot;
 };
 
-const Fixture& fixture(std::size_t commits) {
-    static std::map<std::size_t, std::unique_ptr<Fixture>> cache;
-    auto& entry = cache[commits];
+const Fixture& fixture(std::size_t commits, std::size_t branches) {
+    static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<Fixture>> cache;
+    auto& entry = cache[{commits, branches}];
     if (!entry) {
         entry = std::make_unique<Fixture>();
-        entry->commits = tesk::testing::generate_history({.commits = commits, .max_branches = 25, .seed = 42});
+        entry->commits = tesk::testing::generate_history({.commits = commits, .max_branches = branches, .seed = 42});
         entry->snapshot = tesk::testing::generated_snapshot(entry->commits, 500, 42);
     }
     return *entry;
 }
 
 // Builds the graph over `commits` once per iteration. The graph is freed outside the timing; the
-// counters describe the last graph.
+// counters describe the last graph, its bytes as the allocator counts them: what the build leaves
+// allocated once its working state is gone.
 void measure_graph(benchmark::State& state, const std::vector<tesk::domain::Commit>& commits,
                    const tesk::domain::RepositorySnapshot& snapshot) {
-    std::size_t bytes = 0;
+    std::int64_t bytes = 0;
     std::uint64_t lanes = 0;
     std::size_t segments = 0;
     for (auto _ : state) {
+        const tesk::bench::HeapPeak heap;
         auto graph = tesk::domain::build_commit_graph(commits, snapshot, false);
         if (!graph) {
             state.SkipWithError(graph.error().c_str());
             return;
         }
-        benchmark::DoNotOptimize(graph->rows.data());
+        benchmark::DoNotOptimize(graph->size());
         state.PauseTiming();
-        bytes = graph_bytes(*graph);
+        bytes = heap.live_bytes();
         lanes = graph->lane_count;
         segments = 0;
-        for (const auto& row : graph->rows) segments += row.segments.size();
+        std::vector<tesk::domain::GraphSegment> pieces;
+        for (std::size_t r = 0; r < graph->size(); ++r) {
+            graph->segments(r, pieces);
+            segments += pieces.size();
+        }
         { auto discard = std::move(graph); }
         state.ResumeTiming();
     }
@@ -84,27 +73,38 @@ void measure_graph(benchmark::State& state, const std::vector<tesk::domain::Comm
 // The graph is rebuilt over every loaded commit after each page, so this rate bounds how deep a
 // user can scroll before paging stalls.
 void BM_BuildCommitGraph(benchmark::State& state) {
-    const Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
+    const Fixture& data = fixture(static_cast<std::size_t>(state.range(0)), 25);
     measure_graph(state, data.commits, data.snapshot);
 }
 BENCHMARK(BM_BuildCommitGraph)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The floor under the assembly: only allocating and filling rows of the same shape (25 segments
-// each), without any lane logic. What is left above it is the assembly's own cost.
+// Hundreds of long-lived branches that fork and merge now and then: nearly every lane passes
+// nearly every row straight down, and the graph's memory must not grow with their number.
+void BM_BuildCommitGraph_ManyLanes(benchmark::State& state) {
+    const Fixture& data = fixture(static_cast<std::size_t>(state.range(0)), 300);
+    measure_graph(state, data.commits, data.snapshot);
+}
+BENCHMARK(BM_BuildCommitGraph_ManyLanes)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The floor under the assembly: only writing rows of the usual shape (a node piece, an edge, one
+// lane ending and one starting), without any lane logic. What is left above it is the assembly's
+// own cost.
 void BM_BuildCommitGraph_RowsOnly(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    constexpr std::uint64_t kLanes = 25;
+    constexpr std::uint32_t kLanes = 25;
     for (auto _ : state) {
         CommitGraph graph;
-        graph.rows.reserve(count);
+        graph.reserve(count, 2 * count, count);
         for (std::size_t r = 0; r < count; ++r) {
-            tesk::domain::GraphRow row;
-            row.segments = tesk::domain::GraphSegments(kLanes);
-            for (std::uint64_t lane = 0; lane < kLanes; ++lane) row.segments[lane] = {0, lane, 2, lane, lane};
-            row.lane = static_cast<std::uint32_t>(r % kLanes);
-            graph.rows.push_back(std::move(row));
+            const auto lane = static_cast<std::uint32_t>(r % kLanes);
+            graph.begin_row(lane, lane);
+            graph.add_piece({0, lane, 1, lane, lane});
+            graph.end_pass(lane);
+            graph.add_piece({1, lane, 2, lane, lane});
+            graph.start_pass((lane + 1) % kLanes, lane);
+            graph.end_row();
         }
-        benchmark::DoNotOptimize(graph.rows.data());
+        benchmark::DoNotOptimize(graph.size());
         state.PauseTiming();
         { auto discard = std::move(graph); }
         state.ResumeTiming();

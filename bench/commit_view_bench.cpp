@@ -169,7 +169,8 @@ void load_history(Tesk& view, std::size_t count) {
     }
     view.history_page = std::make_shared<const tesk::domain::LoadedCommits>(
         tesk::domain::LoadedCommits{tesk::domain::CommitList(std::move(page.commits)), page.has_more});
-    view.graph.rows.assign(count, tesk::domain::GraphRow{});
+    view.graph = tesk::domain::CommitGraph();
+    for (std::size_t i = 0; i < count; ++i) view.graph.push_back(tesk::domain::GraphRow{});
     view.graph.lane_count = 1;
     tesk::domain::RepositorySnapshot snapshot;
     snapshot.root = "/work/projects/big";

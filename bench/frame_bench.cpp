@@ -36,10 +36,9 @@ struct LoadedHistory {
 // The highest lane any of the first `rows` rows draws in, plus one.
 std::uint64_t lanes_in_view(const domain::CommitGraph& graph, std::size_t rows) {
     std::uint64_t lanes = 0;
-    for (std::size_t i = 0; i < rows && i < graph.rows.size(); ++i) {
-        const auto& row = graph.rows[i];
-        lanes = std::max<std::uint64_t>(lanes, row.lane + 1);
-        for (const auto& segment : row.segments) lanes = std::max({lanes, segment.from_lane() + 1, segment.to_lane() + 1});
+    for (std::size_t i = 0; i < rows && i < graph.size(); ++i) {
+        lanes = std::max<std::uint64_t>(lanes, graph.lane(i) + 1);
+        for (const auto& segment : graph.segments(i)) lanes = std::max({lanes, segment.from_lane() + 1, segment.to_lane() + 1});
     }
     return lanes;
 }

@@ -54,4 +54,6 @@ HeapPeak::~HeapPeak() { g_counting = false; }
 
 std::int64_t HeapPeak::peak_bytes() const { return g_peak.load(); }
 
+std::int64_t HeapPeak::live_bytes() const { return g_live.load(); }
+
 }  // namespace tesk::bench

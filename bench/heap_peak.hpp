@@ -16,6 +16,8 @@ public:
 
     // The most bytes live at once since construction, counted from zero at construction.
     [[nodiscard]] std::int64_t peak_bytes() const;
+    // The bytes allocated since construction and not yet freed.
+    [[nodiscard]] std::int64_t live_bytes() const;
 };
 
 }  // namespace tesk::bench

@@ -9,11 +9,17 @@ add_library(tesk_test_support STATIC
             ${CMAKE_CURRENT_SOURCE_DIR}/support/decimal_comma_locale.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/generated_history.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/https_peer.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/reference_graph.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_dir.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/support/test_environment.cpp)
 target_include_directories(tesk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tesk_test_support PUBLIC tesk_domain fmt::fmt)
 tesk_warnings(tesk_test_support)
+# The pixel tests' comparison with the stored images; it draws on the UI backend's image files.
+add_library(tesk_pixel_compare STATIC EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/support/pixel_compare.cpp)
+target_link_libraries(tesk_pixel_compare PUBLIC tesk_test_support tesk_platform_ui)
+target_compile_definitions(tesk_pixel_compare PRIVATE TESK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+tesk_warnings(tesk_pixel_compare)
 
 # Programs the tests start: a stand-in that shows what a started program receives.
 add_executable(tesk-process-stand-in ${CMAKE_CURRENT_SOURCE_DIR}/support/programs/process_stand_in.cpp)
@@ -64,7 +70,8 @@ tesk_windows_tests(ui DIRS ui support/ui EXCLUDE "/support/ui/offscreen_view\\.c
 # The Win32 backend: windows and their input, the snap subclass, desktop services, DirectWrite
 # text and the WGL pixel test (the SDL, EGL and FreeType tests beside them stay on Linux; the
 # reference scene is shared).
-tesk_windows_tests(platform DIRS platform/ui_backend EXCLUDE "/ui_backend/[^/]*_test\\.cpp$" LIBS tesk_platform_ui)
+tesk_windows_tests(platform DIRS platform/ui_backend EXCLUDE "/ui_backend/[^/]*_test\\.cpp$"
+                   LIBS tesk_platform_ui tesk_pixel_compare)
 # Ed25519 on libgcrypt, SHA-256 and WinHTTP; the Wycheproof vectors through the release verifier,
 # and the release client: the HTTPS tests talk to the Linux peer on localhost.
 tesk_windows_tests(platform DIRS platform/crypto platform/http LIBS tesk_platform_os HTTPS_PEER)

@@ -247,6 +247,17 @@ void usage_seeds() {
          store::write_preference_json(Preference::enabled("\"quoted\" id", 20813, "0.2.13")));
 }
 
+// Command lines: a flag byte (bit 0: TESK_DISABLE_SESSION is set), then NUL-separated arguments.
+void command_line_seeds() {
+    using namespace std::string_view_literals;
+    save("command_line", "repository", "\0/home/zoë/src/tesk"sv);
+    save("command_line", "after-update", "\0--after-update=+0042"sv);
+    save("command_line", "after-update-overflow", "\1--after-update=4294967296"sv);
+    save("command_line", "no-session-then-empty", "\0--no-session\0--empty\0ignored"sv);
+    save("command_line", "no-session-twice", "\1--no-session\0--no-session"sv);
+    save("command_line", "startup-check", "\0--startup-check\0more"sv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +277,7 @@ int main(int argc, char** argv) {
         session_seeds();
         release_seeds();
         usage_seeds();
+        command_line_seeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tesk-fuzz-corpus: %s\n", e.what());
         return 1;

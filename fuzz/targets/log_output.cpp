@@ -52,7 +52,8 @@ Outcome plain_parse(std::string_view bytes) {
         }
         commit.author_name = plain::plain_lossy(pieces[r + 2]);
         commit.author_email = plain::plain_lossy(pieces[r + 3]);
-        commit.author_date = plain::plain_lossy(pieces[r + 4]);
+        // git prints the placeholder itself for a date it cannot read: no date.
+        if (pieces[r + 4] != "%aI") commit.author_date = plain::plain_lossy(pieces[r + 4]);
         commit.subject = plain::plain_lossy(pieces[r + 5]);
         out.commits.push_back(std::move(commit));
     }

@@ -121,6 +121,9 @@ public:
     virtual void on_moved() = 0;
     virtual void on_active_changed(bool active) = 0;
     virtual WindowControlArea on_hit_test(Point content_point) = 0;
+    // A press the backend kept for the caption (to move the window): the content sees it only as
+    // a press outside whatever is open, so menus close. Default: ignored.
+    virtual void on_caption_press(const MouseDownEvent&) {}
     // Each step of a move the backend drives (caption drag, start_move) proposes the window's
     // next outer rectangle; the returned one is used (magnetic edges). Default: unchanged.
     virtual Bounds on_move_step(const Bounds& proposed) { return proposed; }

@@ -111,6 +111,21 @@ void Window::on_input(const InputEvent& event) {
     if (m_internal->hovered != before) fire_hover_changes(before);
 }
 
+void Window::on_caption_press(const MouseDownEvent& event) {
+    Internal& in = *m_internal;
+    if (in.closing || !m_last || in.captured) return;
+    // Only the outside listeners run: the press moves the window, it neither clicks nor captures.
+    const auto hovered = std::exchange(in.hovered, hit_test(*m_last, event.position));
+    m_propagate = true;
+    const InputEvent press = event;
+    for (auto& entry : m_last->mouse) {
+        if (!m_propagate) break;
+        if (entry.type == MouseEntry::Type::Down && entry.outside) entry.fn(press, DispatchPhase::Capture);
+    }
+    in.hovered = hovered;
+    request_redraw();
+}
+
 void Window::dispatch_mouse(const InputEvent& event) {
     Internal& in = *m_internal;
     if (std::holds_alternative<MouseExitEvent>(event)) {

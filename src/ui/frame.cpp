@@ -627,7 +627,8 @@ public:
                                          }
                                          if (w->is_hovered(hb) == outside) return;
                                          lp->fn(e, *w, *app);
-                                     }});
+                                     },
+                                     outside});
         }
     }
 

@@ -99,6 +99,12 @@ void Window::close() {
     m_internal->closing = true;
     m_internal->pending_timer.cancel();
     m_app.window_closed(m_id);
+    // After the window is gone, as when the last window closes.
+    if (m_quits_app) {
+        m_app.post([](App& app) {
+            if (!app.is_quitting()) app.quit();
+        });
+    }
 }
 
 // ---- Hooks ----

@@ -122,6 +122,8 @@ public:
     bool system_quit_requested() const;
     // Closes without asking.
     void close();
+    // Closing this window quits the application, whatever other windows are open.
+    void quit_app_when_closed() { m_quits_app = true; }
 
     // Hooks
     void on_next_frame(std::function<void(Window&, App&)> callback);
@@ -201,6 +203,7 @@ public:
     void on_input(const InputEvent& event) override;
     bool on_close_requested() override;
     bool on_system_quit_requested() override;
+    void on_caption_press(const MouseDownEvent& event) override;
     void on_resized() override;
     void on_moved() override;
     void on_active_changed(bool active) override;
@@ -246,6 +249,7 @@ private:
     std::unique_ptr<Frame> m_next;
     std::vector<std::function<void(Window&, App&)>> m_next_frame;
     std::function<bool(Window&, App&)> m_should_close;
+    bool m_quits_app = false;
     std::function<Bounds(const Bounds&, Window&, App&)> m_move_step;
     struct Observers;
     std::shared_ptr<Observers> m_observers;

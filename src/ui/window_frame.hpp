@@ -27,6 +27,7 @@ struct MouseEntry {
     enum class Type : std::uint8_t { Down, Up, Move, Wheel };
     Type type;
     std::function<void(const InputEvent&, DispatchPhase)> fn;
+    bool outside = false;  // a mouse-down-outside listener
 };
 
 struct DispatchNode {

@@ -8,11 +8,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
-#include "main/program_paths.hpp"
+#include "main/displayed_program.hpp"
 #include "platform/process/process.hpp"
 #include "support/display/xvfb_display.hpp"
 #include "support/git_repo.hpp"
@@ -38,32 +40,7 @@ bool process_alive(int pid) {
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
 
-// Polls for a condition for at most `limit`; this bounds a wait that would otherwise be endless,
-// it measures nothing.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-void add_asan_option(platform::Environment& environment, const std::string& option) {
-    std::string asan = option;
-    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
-    environment.set("ASAN_OPTIONS", asan);
-}
-
-// The built program on the repository, in `environment`.
-Result<platform::SpawnedProcess> start_tesk(const fs::path& repository, const platform::Environment& environment) {
-    platform::ProcessRequest request;
-    request.program = testing::built_program("tesk").string();
-    request.arguments = {repository.string()};
-    request.environment = environment;
-    return platform::spawn_process(request);
-}
+using testing::eventually;
 
 // Asks the program to quit as the system does (SIGTERM): its exit code, or nothing when it kept
 // running for a minute (it is killed then).
@@ -99,10 +76,7 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     fs::permissions(tools.path() / "git", fs::perms::owner_all);
     environment.set("PATH", tools.path().string() + ":" + (path ? *path : ""));
     environment.set("LOCALAPPDATA", app_data.path().string());
-    // The GL driver leaves allocations at exit that cannot be attributed; this test is about the
-    // process ending.
-    add_asan_option(environment, "detect_leaks=0");
-    auto program = start_tesk(repo.root(), environment);
+    auto program = testing::spawn_built_program("tesk", {repo.root().string()}, environment);
     ASSERT_TRUE(program) << program.error();
 
     const bool read_started = eventually([&] { return !read_text(hung_pid).empty(); }, std::chrono::seconds(60));
@@ -133,8 +107,10 @@ TEST(QuitOnDisplayTest, ASanitizerBuildQuitsWithExitZero) {
     testing::TempDir app_data("appdata");
     auto environment = platform::Environment::inherit();
     environment.set("LOCALAPPDATA", app_data.path().string());
-    add_asan_option(environment, "detect_leaks=1");
-    auto program = start_tesk(repo.root(), environment);
+    std::string asan = "detect_leaks=1";
+    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
+    environment.set("ASAN_OPTIONS", asan);
+    auto program = testing::spawn_built_program("tesk", {repo.root().string()}, environment, testing::LeakCheck::kKeep);
     ASSERT_TRUE(program) << program.error();
 
     // The session names the repository once its history is loaded: the window is up and idle.

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "main/program_paths.hpp"
+#include "main/displayed_program.hpp"
 #include "platform/process/process.hpp"
 #include "support/display/xvfb_display.hpp"
 
@@ -11,12 +11,7 @@ namespace {
 
 platform::ProcessOutput run_program(const char* name, const std::vector<std::string>& arguments,
                                     platform::Environment environment) {
-    // In sanitizer builds the GL driver and libdbus leave allocations at exit that cannot be
-    // attributed once the driver has unloaded itself; this test is about the exit code, and the
-    // start-up code's own leaks are checked in process by the headless tests.
-    std::string asan = "detect_leaks=0";
-    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
-    environment.set("ASAN_OPTIONS", asan);
+    testing::skip_leak_check(environment);
     platform::ProcessRequest request;
     request.program = testing::built_program(name).string();
     request.arguments = arguments;

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(__FILE__).parent_path().parent_path() / "data";
+const fs::path kData = TESK_TEST_DATA_DIR;
 
 }  // namespace
 
@@ -51,17 +51,20 @@ std::optional<std::string> compare_with_reference(const platform::gl::RgbaImage&
                            image.height);
     }
     std::size_t differing = 0;
+    int largest = 0;
     for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
         int worst = 0;
         for (std::size_t c = 0; c < 4; ++c)
             worst = std::max(worst, std::abs(int(image.pixels[i + c]) - int(reference->pixels[i + c])));
         if (worst > tolerance.channel) ++differing;
+        largest = std::max(largest, worst);
     }
     const double fraction = static_cast<double>(differing) / static_cast<double>(image.pixels.size() / 4);
-    if (fraction <= tolerance.fraction) return std::nullopt;
+    if (fraction <= tolerance.fraction && largest <= tolerance.largest) return std::nullopt;
     const fs::path actual = fs::temp_directory_path() / ("actual_" + name);
     (void)platform::gl::write_png(actual, image);
-    return fmt::format("{} differs in {:.3f}% of the pixels; see {}", name, fraction * 100, actual.string());
+    return fmt::format("{} differs in {:.3f}% of the pixels (largest channel difference {}); see {}", name,
+                       fraction * 100, largest, actual.string());
 }
 
 }  // namespace tesk::testing

@@ -12,7 +12,12 @@ namespace tesk::testing {
 struct PixelTolerance {
     int channel = 8;          // a pixel differs when a channel is further off than this
     double fraction = 0.002;  // the share of differing pixels that still matches
+    int largest = 255;        // no channel of any pixel may be further off than this
 };
+
+// The tolerance of an image drawn from fixed primitives: antialiasing may move a shade at a few
+// edges, but no pixel may change colour.
+inline constexpr PixelTolerance kExactDrawing{2, 0.002, 64};
 
 // The image's rows from `top` on, `height` of them.
 platform::gl::RgbaImage crop_rows(const platform::gl::RgbaImage& image, int top, int height);

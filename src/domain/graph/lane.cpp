@@ -1,6 +1,7 @@
 #include "domain/graph/lane.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -197,18 +198,29 @@ std::vector<PendingDecoration> collect_decorations(const RepositorySnapshot& sna
     return pending;
 }
 
+// The lanes by slot, with the slot of every key held and the free slots in a bit set: a wide graph
+// has hundreds of lanes, and every row looks up its own key, its first parent's and often the
+// lowest free slot. A key is held by at most one slot, since every parent is looked up before a
+// slot is taken for it.
 class LaneTable {
 public:
-    // The lowest slot waiting for `key`, or kNone.
+    // Keys below `first_key` are never held.
+    explicit LaneTable(std::uint64_t first_key = 0) : m_first_key(first_key) {}
+
+    // The slot waiting for `key`, or kNone.
     [[nodiscard]] std::size_t find(std::uint64_t key) const {
-        for (std::size_t i = 0; i < m_keys.size(); ++i) {
-            if (m_keys[i] == key) return i;
-        }
-        return kNone;
+        const std::uint64_t at = key - m_first_key;
+        return at < m_slot_of.size() && m_slot_of[at] != kNoSlot ? m_slot_of[at] : kNone;
     }
 
     // The lowest free slot, or the table length when none is free.
-    [[nodiscard]] std::size_t first_free() const { return m_occupied == m_keys.size() ? m_keys.size() : find(kFree); }
+    [[nodiscard]] std::size_t first_free() const {
+        if (m_occupied == m_keys.size()) return m_keys.size();
+        for (std::size_t word = 0; word < m_free.size(); ++word) {
+            if (m_free[word] != 0) return word * 64 + static_cast<std::size_t>(std::countr_zero(m_free[word]));
+        }
+        return m_keys.size();
+    }
 
     [[nodiscard]] std::size_t size() const { return m_keys.size(); }
     [[nodiscard]] std::size_t occupied() const { return m_occupied; }
@@ -217,25 +229,30 @@ public:
     [[nodiscard]] std::uint64_t key(std::size_t i) const { return m_keys[i]; }
 
     void set(std::size_t i, std::uint64_t key, std::uint64_t color) {
-        if (i == m_keys.size()) {
-            m_keys.push_back(kFree);
-            m_colors.push_back(0);
-        }
-        if (m_keys[i] == kFree) ++m_occupied;
+        if (i == m_keys.size()) append(kFree, 0);
+        release(i);
         m_keys[i] = key;
         m_colors[i] = color;
+        hold(i);
     }
 
     // Adds a slot at the end, free when `key` is kFree.
     void append(std::uint64_t key, std::uint64_t color) {
         m_keys.push_back(key);
         m_colors.push_back(color);
-        if (key != kFree) ++m_occupied;
+        if (m_free.size() * 64 < m_keys.size()) m_free.push_back(0);
+        if (key == kFree) {
+            mark_free(m_keys.size() - 1, true);
+        } else {
+            hold(m_keys.size() - 1);
+        }
     }
 
     void release(std::size_t i) {
         if (i < m_keys.size() && m_keys[i] != kFree) {
+            m_slot_of[m_keys[i] - m_first_key] = kNoSlot;
             m_keys[i] = kFree;
+            mark_free(i, true);
             --m_occupied;
         }
     }
@@ -243,14 +260,34 @@ public:
     // Free slots inside the table stay, so lanes to their right keep their places.
     void trim() {
         while (!m_keys.empty() && m_keys.back() == kFree) {
+            mark_free(m_keys.size() - 1, false);
             m_keys.pop_back();
             m_colors.pop_back();
         }
+        m_free.resize((m_keys.size() + 63) / 64);
     }
 
 private:
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
+    void hold(std::size_t i) {
+        const std::uint64_t at = m_keys[i] - m_first_key;
+        if (at >= m_slot_of.size()) m_slot_of.resize(std::max<std::size_t>(at + 1, m_slot_of.size() * 2), kNoSlot);
+        m_slot_of[at] = static_cast<std::uint32_t>(i);
+        mark_free(i, false);
+        ++m_occupied;
+    }
+
+    void mark_free(std::size_t i, bool free) {
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        m_free[i / 64] = free ? (m_free[i / 64] | bit) : (m_free[i / 64] & ~bit);
+    }
+
+    std::uint64_t m_first_key = 0;
     std::vector<std::uint64_t> m_keys;  // the commit each lane waits for, or kFree
     std::vector<std::uint64_t> m_colors;
+    std::vector<std::uint64_t> m_free;     // bit i set when slot i is free
+    std::vector<std::uint32_t> m_slot_of;  // by key - m_first_key: the slot holding it, or kNoSlot
     std::size_t m_occupied = 0;
 };
 
@@ -299,14 +336,22 @@ struct LanePass {
     LaneTable lanes;
     std::uint64_t next_color = 0;
     std::uint64_t lane_count = 0;
+    // Lanes taken at the row above: whether they pass straight through the next row is known
+    // only there.
+    std::vector<std::uint32_t> taken_above;
+    std::vector<std::uint32_t> taken;
+    std::vector<GraphSegment> edges;
 
     // Steps 1 to 7 for the commit whose key is `r`, with its parents' keys (kSkipped for a repeated
-    // parent or one the text filter hides).
-    GraphRow row(std::uint64_t r, std::span<const std::uint64_t> parent_keys) {
+    // parent or one the text filter hides), written as the next row of `graph`. Only the lanes
+    // that change at this row are visited: a lane waiting for a commit further down goes on in its
+    // span.
+    void row(std::uint64_t r, std::span<const std::uint64_t> parent_keys, CommitGraph& graph) {
         // 1. Node lane and colour.
         std::size_t w = lanes.find(r);
+        const bool waited = w != kNone;
         std::uint64_t c = 0;
-        if (w != kNone) {
+        if (waited) {
             c = lanes.color(w);
         } else {
             w = lanes.first_free();
@@ -314,26 +359,20 @@ struct LanePass {
         }
         // 2.
         lane_count = std::max<std::uint64_t>(lane_count, w + 1);
+        graph.begin_row(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(c));
 
-        // 3. The lanes above, including the one that waited for this commit. Their pieces go
-        // straight into the row (step 6 only redirects a moved lane), whose list is sized for them
-        // and one edge per remaining parent.
-        std::size_t edge_count = 0;
-        for (const std::uint64_t key : parent_keys) edge_count += key != kSkipped ? 1 : 0;
-        GraphRow row;
-        row.segments = GraphSegments(lanes.occupied() + edge_count);
-        std::size_t filled = 0;
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            if (lanes.is_free(i)) continue;
-            row.segments[filled++] = i == w ? segment(SegmentAnchor::Top, i, SegmentAnchor::Middle, w, lanes.color(i))
-                                            : segment(SegmentAnchor::Top, i, SegmentAnchor::Bottom, i, lanes.color(i));
+        // 3. The lane that waited for this commit ends at its node.
+        if (waited) {
+            graph.add_piece(segment(SegmentAnchor::Top, w, SegmentAnchor::Middle, w, c));
+            graph.end_pass(static_cast<std::uint32_t>(w));
         }
-        const std::size_t lanes_above = filled;
         // 4.
         lanes.release(w);
 
-        // 5. Edges to the parents, after the lanes above.
+        // 5. Edges to the parents.
         std::size_t moved_from = kNone;
+        std::uint64_t moved_color = 0;
+        edges.clear();
         for (std::size_t j = 0; j < parent_keys.size(); ++j) {
             const std::uint64_t key = parent_keys[j];
             if (key == kSkipped) continue;
@@ -346,7 +385,9 @@ struct LanePass {
                 lanes.release(waiting);
                 lanes.set(w, key, color);
                 moved_from = waiting;
+                moved_color = color;
                 target = w;
+                taken.push_back(static_cast<std::uint32_t>(w));
             } else if (waiting != kNone) {
                 target = waiting;
                 color = lanes.color(waiting);
@@ -354,54 +395,65 @@ struct LanePass {
                 target = w;
                 color = c;
                 lanes.set(w, key, c);
+                taken.push_back(static_cast<std::uint32_t>(w));
             } else {
                 target = lanes.first_free();
                 color = next_color++;
                 lanes.set(target, key, color);
+                taken.push_back(static_cast<std::uint32_t>(target));
             }
             lane_count = std::max<std::uint64_t>(lane_count, target + 1);
-            row.segments[filled++] = segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color);
+            edges.push_back(segment(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, target, color));
         }
 
         // 6. Row segments (lane_segments): a lane moved in step 5 runs from its top to the bottom
-        // of the child's lane.
+        // of the child's lane; it is right of the node's lane, so its piece follows the node's.
         if (moved_from != kNone) {
-            for (std::size_t k = 0; k < lanes_above; ++k) {
-                if (row.segments[k].from_lane() == moved_from) row.segments[k].set_to_lane(w);
-            }
+            graph.add_piece(segment(SegmentAnchor::Top, moved_from, SegmentAnchor::Bottom, w, moved_color));
+            graph.end_pass(static_cast<std::uint32_t>(moved_from));
         }
+        for (const GraphSegment& edge : edges) graph.add_piece(edge);
+        // Every other lane taken at the row above passes straight through this one.
+        for (const std::uint32_t lane : taken_above) {
+            if (lane != w && lane != moved_from) graph.start_pass(lane, static_cast<std::uint32_t>(lanes.color(lane)));
+        }
+        taken_above.swap(taken);
+        taken.clear();
 
         // 7.
         lanes.trim();
-        row.lane = static_cast<std::uint32_t>(w);
-        row.color = static_cast<std::uint32_t>(c);
-        return row;
+        graph.end_row();
     }
 };
 
 // Step 8's labels: the pending decorations of row `r`, which come next in row order.
-void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next, std::size_t r, GraphRow& row) {
+void take_decorations(std::vector<PendingDecoration>& pending, std::size_t& next, std::size_t r, CommitGraph& graph) {
     std::size_t end = next;
     while (end < pending.size() && pending[end].row == r) ++end;
     if (end == next) return;
     std::vector<Decoration> labels;
     labels.reserve(end - next);
     for (; next < end; ++next) labels.push_back(std::move(pending[next].decoration));
-    row.decorations = Decorations(std::move(labels));
+    graph.set_decorations(Decorations(std::move(labels)));
 }
 
 // The lanes still open below the last row, by the id each waits for, so that a later build can go
-// on where this one stopped.
+// on where this one stopped. The ids of `id_of_key` may be views of the tail's own ids (a lane that
+// waits past the page keeps the id it waited for), so the old ones are dropped only at the end.
 template <class IdOfKey>
 void set_lanes(GraphTail& tail, const LanePass& pass, std::uint64_t rows, const IdOfKey& id_of_key) {
     tail.rows = rows;
     tail.next_color = pass.next_color;
-    tail.waiting.clear();
-    tail.colors.clear();
+    std::vector<std::string> waiting;
+    std::vector<std::uint64_t> colors;
+    waiting.reserve(pass.lanes.size());
+    colors.reserve(pass.lanes.size());
     for (std::size_t i = 0; i < pass.lanes.size(); ++i) {
-        tail.waiting.push_back(pass.lanes.is_free(i) ? std::string() : id_of_key(pass.lanes.key(i)));
-        tail.colors.push_back(pass.lanes.color(i));
+        waiting.push_back(pass.lanes.is_free(i) ? std::string() : id_of_key(pass.lanes.key(i)));
+        colors.push_back(pass.lanes.color(i));
     }
+    tail.waiting = std::move(waiting);
+    tail.colors = std::move(colors);
 }
 
 constexpr std::uint64_t kMisplaced = UINT64_MAX - 2;
@@ -430,6 +482,13 @@ std::optional<std::string> parent_keys(const CommitIndex& index, std::size_t r, 
     return std::nullopt;
 }
 
+// Room for the rows of the indexed commits: a piece for the node and one for each edge, and about
+// one span for every lane an edge takes.
+void reserve_rows(CommitGraph& graph, const CommitIndex& index) {
+    const std::size_t rows = index.commits.size();
+    graph.reserve(rows, rows + index.parent_rows.size() + rows / 32, index.parent_rows.size());
+}
+
 Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnapshot& snapshot, bool text_filter_active,
                           GraphTail* tail) {
     auto indexed = index_commits(commits);
@@ -449,17 +508,17 @@ Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnaps
     };
 
     CommitGraph graph;
-    graph.rows.reserve(commits.size());
+    reserve_rows(graph, index);
     LanePass pass;
     std::vector<std::uint64_t> keys;
     for (std::size_t r = 0; r < commits.size(); ++r) {
         if (auto failure = parent_keys(index, r, 0, key_outside, keys)) return fail(std::move(*failure));
-        GraphRow row = pass.row(r, keys);
+        pass.row(r, keys, graph);
         // 8.
-        take_decorations(pending, next_decoration, r, row);
-        graph.rows.push_back(std::move(row));
+        take_decorations(pending, next_decoration, r, graph);
     }
     graph.lane_count = pass.lane_count;
+    graph.shrink_to_fit();
     if (tail != nullptr) {
         *tail = GraphTail{};
         set_lanes(*tail, pass, row_count, [&](std::uint64_t key) {
@@ -496,8 +555,7 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
         all.insert(all.end(), page.begin(), page.end());
         auto graph = build(all, snapshot, text_filter_active, &tail);
         if (!graph) return fail(std::move(graph.error()));
-        extension.rows = std::move(graph->rows);
-        extension.lane_count = graph->lane_count;
+        extension.rows = std::move(*graph);
         extension.rebuilt = true;
         return extension;
     }
@@ -537,22 +595,25 @@ Result<GraphExtension> extend_commit_graph(const CommitList& loaded, std::uint64
         return row_count + outside.number(parent);
     };
     LanePass pass;
+    pass.lanes = LaneTable(base);
     pass.next_color = tail.next_color;
     pass.lane_count = loaded_lane_count;
     for (std::size_t i = 0; i < tail.waiting.size(); ++i) {
         pass.lanes.append(tail.waiting[i].empty() ? kFree : key_of(tail.waiting[i]), tail.colors[i]);
+        // The open lanes pass on into the page, as they passed the last loaded row.
+        if (!tail.waiting[i].empty()) pass.taken_above.push_back(static_cast<std::uint32_t>(i));
     }
     pass.lanes.trim();
 
-    extension.rows.reserve(page.size());
+    extension.rows = CommitGraph(base);
+    reserve_rows(extension.rows, index);
     std::vector<std::uint64_t> keys;
     for (std::size_t r = 0; r < page.size(); ++r) {
         if (auto failure = parent_keys(index, r, base, key_outside, keys)) return fail(std::move(*failure));
-        GraphRow row = pass.row(base + r, keys);
-        take_decorations(pending, next_decoration, r, row);
-        extension.rows.push_back(std::move(row));
+        pass.row(base + r, keys, extension.rows);
+        take_decorations(pending, next_decoration, r, extension.rows);
     }
-    extension.lane_count = pass.lane_count;
+    extension.rows.lane_count = pass.lane_count;
     // The tail's lanes are read above while the new ones are built, so they are set last.
     set_lanes(tail, pass, row_count, [&](std::uint64_t key) {
         return key < row_count ? page[key - base].id : std::string(outside.id(static_cast<std::uint32_t>(key - row_count)));

@@ -13,7 +13,7 @@ bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC
 // bytes and then moves each offset back to the character boundary it passed: a character only
 // counts when all of its bytes matched.
 CommonAffixes common_affixes(std::string_view a, std::string_view b) {
-    // 1.
+    // 1. Nothing to compare.
     if (a.empty()) return {0, 0};
     // 2. Prefix.
     const std::size_t shorter = std::min(a.size(), b.size());
@@ -25,7 +25,7 @@ CommonAffixes common_affixes(std::string_view a, std::string_view b) {
     std::size_t suffix = 0;
     while (suffix < room && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
     while (suffix > 0 && is_continuation(a[a.size() - suffix])) --suffix;
-    // 4.
+    // 4. The differing middle of `a`.
     return {start, a.size() - suffix};
 }
 

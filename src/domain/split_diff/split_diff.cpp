@@ -51,16 +51,16 @@ private:
             case DiffLineKind::Added:
             case DiffLineKind::Removed:
             case DiffLineKind::Context:
-                content(i);  // 3.
+                content(i);  // 3. A numbered cell, or full width outside a hunk.
                 break;
             case DiffLineKind::Header:
             case DiffLineKind::Binary:
-                // 4.
+                // 4. A file header ends the numbering; some headers are not shown.
                 m_numbering = false;
                 if (!is_dropped_header(line.text)) full_width(i);
                 break;
             case DiffLineKind::Hunk:
-                // 5.
+                // 5. A hunk header restarts both line numbers.
                 if (const auto start = parse_hunk_start(line.text)) {
                     m_numbering = true;
                     m_old_number = start->old_start;
@@ -99,10 +99,10 @@ private:
     void full_width(std::size_t i) { m_diff.rows.push_back(SplitRow{SplitRow::FullWidth{i}}); }
 
     void flush() {
-        // 1.
+        // 1. An empty run adds nothing.
         const std::size_t n = std::max(m_removed.size(), m_added.size());
         if (n == 0) return;
-        // 2. and 3.
+        // 2. and 3. Where the change starts, and its counts.
         m_diff.change_starts.push_back(m_diff.rows.size());
         m_diff.removed += m_removed.size();
         m_diff.added += m_added.size();
@@ -113,7 +113,7 @@ private:
             if (k < m_added.size()) pair.new_ = m_added[k];
             m_diff.rows.push_back(SplitRow{pair});
         }
-        // 5.
+        // 5. The next run starts empty.
         m_removed.clear();
         m_added.clear();
     }

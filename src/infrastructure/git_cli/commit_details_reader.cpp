@@ -73,25 +73,25 @@ Result<std::string> run_file_patch(const std::filesystem::path& repository, cons
 
 Result<domain::CommitDetails> read_commit_details(const std::filesystem::path& repository,
                                                   const domain::Commit& commit) {
-    // 1.
+    // 1. The full message.
     auto message = run_git(repository, {"show", "-s", "--no-show-signature", "--format=%B", commit.id, "--"});
     if (!message) return fail(message.error());
-    // 2.
+    // 2. The changed files against the first parent (a root commit: all its files).
     auto listing = run_commit_diff(repository, commit, {"--name-status", "-z"}, {});
     if (!listing) return fail(listing.error());
-    // 3. to 5.
+    // 3. to 5. Parsed into kinds and paths.
     auto files = parse_name_status(*listing);
     if (!files) return fail(files.error());
-    // 6.
+    // 6. By path, in byte order.
     sort_changed_files(*files);
-    // 7.
+    // 7. Message and files together.
     return domain::CommitDetails{std::move(*message), std::move(*files)};
 }
 
 Result<std::vector<domain::DiffLine>> read_file_patch(const std::filesystem::path& repository,
                                                       const domain::Commit& commit,
                                                       const domain::ChangedFile& file) {
-    // 1.
+    // 1. The file's patch.
     auto patch = run_file_patch(repository, commit, file);
     if (!patch) return fail(patch.error());
     // 2. to 4. Decoded, split and classified in one pass.

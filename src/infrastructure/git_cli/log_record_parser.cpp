@@ -149,6 +149,16 @@ std::vector<std::string> build_parents(const RawField& field) {
     return parents;
 }
 
+// Git cannot expand %aI for a commit whose author line has no readable date, and then copies the
+// placeholder itself into its output. A real date always begins with a digit, so these exact bytes
+// mean the commit has no date to show.
+constexpr std::string_view kUnexpandedAuthorDate = "%aI";
+
+std::string decode_author_date(const RawField& field) {
+    if (field.bytes == kUnexpandedAuthorDate) return {};
+    return decode_field(field);
+}
+
 // Only called on a checked record.
 domain::Commit build_commit(const RawRecord& record) {
     return domain::Commit{
@@ -156,7 +166,7 @@ domain::Commit build_commit(const RawRecord& record) {
         .parents = build_parents(record[1]),
         .author_name = decode_field(record[2]),
         .author_email = decode_field(record[3]),
-        .author_date = decode_field(record[4]),
+        .author_date = decode_author_date(record[4]),
         .subject = decode_field(record[5]),
     };
 }

@@ -47,7 +47,9 @@ Result<void> finalize_staged_release(const StagedRelease& staged, const std::fil
     if (parent.empty() || destination.filename().empty()) return fail("Missing destination directory");
     auto folder = platform::open_directory(parent);
     if (!folder) return std::unexpected(folder.error());
-    return finalize_staged_release_into(staged, folder->get(), domain::path_to_utf8(destination.filename()), steps);
+    auto name = domain::path_to_utf8_checked(destination.filename());
+    if (!name) return std::unexpected(name.error());
+    return finalize_staged_release_into(staged, folder->get(), *name, steps);
 }
 
 Result<void> finalize_staged_release_into(const StagedRelease& staged, int folder_fd, const std::string& name,
@@ -76,6 +78,10 @@ Result<void> finalize_staged_release_into(const StagedRelease& staged, int folde
     temporary->fd.reset();
     if (auto renamed = platform::rename_no_replace(folder_fd, temporary->name, folder_fd, name);
         !renamed) {
+        // A file of that name is never replaced, and the person who chose it is told so.
+        if (auto exists = platform::exists_in(folder_fd, name); exists && *exists) {
+            return failed(fmt::format("{} already exists; nothing was replaced.", name));
+        }
         return failed(renamed.error());
     }
     return {};

@@ -5,23 +5,15 @@
 #include <string>
 
 #include "domain/text/excerpt.hpp"
+#include "domain/text/hex_digit.hpp"
 #include "domain/text/utf8.hpp"
 
 namespace tesk::infrastructure::release_verifier {
-namespace {
-
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+using domain::text::hex_digit_value;
 
 bool is_hex_text(std::string_view text) {
     for (const char c : text) {
-        if (digit_value(c) < 0) return false;
+        if (hex_digit_value(c) < 0) return false;
     }
     return true;
 }
@@ -30,7 +22,7 @@ Result<std::vector<std::uint8_t>> decode_hex_exact(std::string_view text, std::s
     if (text.size() % 2 != 0) return fail("Odd number of digits");
     if (text.size() != expected_bytes * 2) return fail("Invalid string length");
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (digit_value(text[i]) < 0) {
+        if (hex_digit_value(text[i]) < 0) {
             // The whole character is shown, not one byte of it, so the message stays valid UTF-8.
             std::size_t end = i;
             std::string character;
@@ -46,7 +38,7 @@ std::vector<std::uint8_t> decode_checked_hex(std::string_view text) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(digit_value(text[i]) * 16 + digit_value(text[i + 1])));
+        bytes.push_back(static_cast<std::uint8_t>(hex_digit_value(text[i]) * 16 + hex_digit_value(text[i + 1])));
     }
     return bytes;
 }

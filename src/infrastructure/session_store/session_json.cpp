@@ -15,6 +15,7 @@
 
 #include "domain/text/path_text.hpp"
 #include "domain/text/utf8.hpp"
+#include "infrastructure/json/json_cursor.hpp"
 
 namespace tesk::infrastructure::session_store {
 namespace {
@@ -37,14 +38,9 @@ constexpr std::array<std::string_view, 5> kPlacementKeys{"x", "y", "width", "hei
 // A path as UTF-8 text, when it has one (on POSIX a file name is any bytes; on Windows it is
 // UTF-16 that may hold an unpaired surrogate).
 std::optional<std::string> path_text(const std::filesystem::path& path) {
-    std::string text;
-    try {
-        text = domain::path_to_utf8(path);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!text::is_valid_utf8(text)) return std::nullopt;
-    return text;
+    auto text = domain::path_to_utf8_checked(path);
+    if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
+    return std::move(*text);
 }
 
 void write_string(std::string& out, std::string_view value) {
@@ -200,199 +196,32 @@ constexpr int kMaxDepth = 128;
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit Reader(std::string_view bytes) : m_json(bytes) {}
 
     Result<SessionState> document() {
         auto state = read_state();
         if (!state) return state;
-        skip_blanks();
-        if (m_pos != m_bytes.size()) return error("trailing characters");
+        m_json.skip_whitespace();
+        if (!m_json.at_end()) return m_json.error_at_next("trailing characters");
         return state;
     }
 
 private:
     using Field = std::function<Result<void>(std::size_t)>;
 
-    // Errors ----------------------------------------------------------------------------------
+    std::unexpected<std::string> error(std::string_view message) const { return m_json.error(message); }
 
-    std::unexpected<std::string> error(std::string_view message) const {
-        std::size_t line = 1;
-        std::size_t line_start = 0;
-        const std::size_t end = std::min(m_pos, m_bytes.size());
-        for (std::size_t i = 0; i < end; ++i) {
-            if (m_bytes[i] == '\n') {
-                ++line;
-                line_start = i + 1;
-            }
-        }
-        return fail(fmt::format("{} at line {} column {}", message, line, end - line_start + 1));
-    }
-
-    // What the next value is, for a type error; reads nothing.
-    std::string unexpected_value() {
-        const std::size_t start = m_pos;
-        std::string description;
-        switch (peek()) {
-            case 'n': description = "null"; break;
-            case 't': description = "boolean `true`"; break;
-            case 'f': description = "boolean `false`"; break;
-            case '{': description = "map"; break;
-            case '[': description = "sequence"; break;
-            case '"': {
-                std::string value;
-                description = read_string(value) ? fmt::format("string \"{}\"", value) : "string";
-                break;
-            }
-            default: {
-                const auto number = read_number_text();
-                if (!number) {
-                    description = "value";
-                } else if (number->find_first_of(".eE") == std::string_view::npos) {
-                    description = fmt::format("integer `{}`", *number);
-                } else {
-                    description = fmt::format("floating point `{}`", *number);
-                }
-            }
-        }
-        m_pos = start;
-        return description;
-    }
-
+    // Reads the value for the message, as "invalid type: integer `5`, expected a string".
     std::unexpected<std::string> type_error(std::string_view expected) {
-        return error(fmt::format("invalid type: {}, expected {}", unexpected_value(), expected));
-    }
-
-    // Tokens ----------------------------------------------------------------------------------
-
-    char peek() const { return m_pos < m_bytes.size() ? m_bytes[m_pos] : '\0'; }
-    bool at_end() const { return m_pos >= m_bytes.size(); }
-
-    void skip_blanks() {
-        while (m_pos < m_bytes.size()) {
-            const char c = m_bytes[m_pos];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-            ++m_pos;
-        }
-    }
-
-    // Skips blanks, then reports whether the next byte is `c` (consuming it).
-    bool consume(char c) {
-        skip_blanks();
-        if (peek() != c) return false;
-        ++m_pos;
-        return true;
-    }
-
-    // At the first byte of a value (blanks already skipped): is it the literal `word`?
-    bool literal(std::string_view word) {
-        if (m_bytes.substr(m_pos).starts_with(word)) {
-            m_pos += word.size();
-            return true;
-        }
-        return false;
+        auto found = m_json.describe_value();
+        if (!found) return std::unexpected(found.error());
+        return error(fmt::format("invalid type: {}, expected {}", *found, expected));
     }
 
     Result<void> expect_value_start() {
-        skip_blanks();
-        if (at_end()) return error("EOF while parsing a value");
+        m_json.skip_whitespace();
+        if (m_json.at_end()) return error("EOF while parsing a value");
         return {};
-    }
-
-    Result<void> read_hex4(std::uint32_t& out) {
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = peek();
-            std::uint32_t digit = 0;
-            if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-            else return error(at_end() ? "EOF while parsing a string" : "invalid escape");
-            out = out * 16 + digit;
-            ++m_pos;
-        }
-        return {};
-    }
-
-    Result<void> read_escape(std::string& out) {
-        const char c = peek();
-        ++m_pos;
-        switch (c) {
-            case '"': out.push_back('"'); return {};
-            case '\\': out.push_back('\\'); return {};
-            case '/': out.push_back('/'); return {};
-            case 'b': out.push_back('\b'); return {};
-            case 'f': out.push_back('\f'); return {};
-            case 'n': out.push_back('\n'); return {};
-            case 'r': out.push_back('\r'); return {};
-            case 't': out.push_back('\t'); return {};
-            case 'u': break;
-            default: --m_pos; return error(at_end() ? "EOF while parsing a string" : "invalid escape");
-        }
-        std::uint32_t unit = 0;
-        if (auto hex = read_hex4(unit); !hex) return hex;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return error("lone trailing surrogate in hex escape");
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (!m_bytes.substr(m_pos).starts_with("\\u")) return error("lone leading surrogate in hex escape");
-            m_pos += 2;
-            std::uint32_t low = 0;
-            if (auto hex = read_hex4(low); !hex) return hex;
-            if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape");
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        }
-        text::append_utf8(out, static_cast<char32_t>(unit));
-        return {};
-    }
-
-    // At the opening quotation mark.
-    Result<void> read_string(std::string& out) {
-        out.clear();
-        ++m_pos;
-        std::size_t run = m_pos;
-        while (true) {
-            if (at_end()) return error("EOF while parsing a string");
-            const char c = m_bytes[m_pos];
-            if (c == '"' || c == '\\') {
-                const std::string_view raw = m_bytes.substr(run, m_pos - run);
-                if (!text::is_valid_utf8(raw)) return error("invalid unicode code point");
-                out += raw;
-                ++m_pos;
-                if (c == '"') return {};
-                if (auto escaped = read_escape(out); !escaped) return escaped;
-                run = m_pos;
-                continue;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) {
-                return error("control character (\\u0000-\\u001F) found while parsing a string");
-            }
-            ++m_pos;
-        }
-    }
-
-    // The text of a JSON number at the current position, checked against the grammar.
-    Result<std::string_view> read_number_text() {
-        const std::size_t start = m_pos;
-        const auto digits = [&] {
-            const std::size_t from = m_pos;
-            while (peek() >= '0' && peek() <= '9') ++m_pos;
-            return m_pos - from;
-        };
-        if (peek() == '-') ++m_pos;
-        if (peek() == '0') {
-            ++m_pos;
-        } else if (digits() == 0) {
-            m_pos = start;
-            return error("expected value");
-        }
-        if (peek() == '.') {
-            ++m_pos;
-            if (digits() == 0) return error("invalid number");
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            ++m_pos;
-            if (peek() == '+' || peek() == '-') ++m_pos;
-            if (digits() == 0) return error("invalid number");
-        }
-        return m_bytes.substr(start, m_pos - start);
     }
 
     // Skipping unknown values, at any depth up to the limit ------------------------------------
@@ -405,33 +234,33 @@ private:
 
     Result<void> skip_value() {
         if (auto start = expect_value_start(); !start) return start;
-        const char c = peek();
+        const char c = m_json.peek();
         if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
             if (auto entered = enter(); !entered) return entered;
-            ++m_pos;
-            if (!consume(close)) {
-                std::string key;
-                do {
+            m_json.consume(c);
+            if (!m_json.consume(c == '{' ? '}' : ']')) {
+                while (true) {
                     if (c == '{') {
-                        skip_blanks();
-                        if (peek() != '"') return error("key must be a string");
-                        if (auto k = read_string(key); !k) return k;
-                        if (!consume(':')) return error("expected `:`");
+                        if (auto key = m_json.read_key(); !key) return fail(key.error());
+                        if (auto colon = m_json.expect_colon(); !colon) return colon;
                     }
                     if (auto v = skip_value(); !v) return v;
-                } while (consume(','));
-                if (!consume(close)) return error(c == '{' ? "expected `,` or `}`" : "expected `,` or `]`");
+                    auto more = c == '{' ? m_json.next_in_object() : m_json.next_in_array();
+                    if (!more) return fail(more.error());
+                    if (!*more) break;
+                }
             }
             leave();
             return {};
         }
         if (c == '"') {
-            std::string ignored;
-            return read_string(ignored);
+            auto ignored = m_json.read_string();
+            if (!ignored) return fail(ignored.error());
+            return {};
         }
-        if (literal("null") || literal("true") || literal("false")) return {};
-        auto number = read_number_text();
+        if (m_json.literal("null") || m_json.literal("true") || m_json.literal("false")) return {};
+        if (!m_json.at_number()) return m_json.error_at_next("expected value");
+        auto number = m_json.read_number();
         if (!number) return fail(number.error());
         return {};
     }
@@ -443,19 +272,21 @@ private:
     Result<std::size_t> read_record(std::span<const std::string_view> keys, std::string_view expecting,
                                     std::optional<std::size_t> exact_length, const Field& field) {
         if (auto start = expect_value_start(); !start) return fail(start.error());
-        const char open = peek();
+        const char open = m_json.peek();
         if (open != '{' && open != '[') return type_error(expecting);
         if (auto entered = enter(); !entered) return fail(entered.error());
-        ++m_pos;
+        m_json.consume(open);
         std::size_t given = 0;
         if (open == '[') {
-            if (!consume(']')) {
-                do {
+            if (!m_json.consume(']')) {
+                while (true) {
                     if (given == keys.size()) return error("invalid length, expected fewer elements in array");
                     if (auto v = field(given); !v) return fail(v.error());
                     ++given;
-                } while (consume(','));
-                if (!consume(']')) return error("expected `,` or `]`");
+                    auto more = m_json.next_in_array();
+                    if (!more) return fail(more.error());
+                    if (!*more) break;
+                }
             }
             if (exact_length && given != *exact_length) {
                 return error(fmt::format("invalid length {}, expected {} with {} elements", given, expecting,
@@ -464,26 +295,27 @@ private:
         } else {
             std::uint32_t seen = 0;
             std::set<std::string, std::less<>> unknown_seen;
-            if (!consume('}')) {
-                std::string key;
-                do {
-                    skip_blanks();
-                    if (peek() != '"') return error("key must be a string");
-                    if (auto k = read_string(key); !k) return fail(k.error());
-                    if (!consume(':')) return error("expected `:`");
+            if (!m_json.consume('}')) {
+                while (true) {
+                    auto key = m_json.read_key();
+                    if (!key) return fail(key.error());
                     std::size_t index = 0;
-                    while (index < keys.size() && keys[index] != key) ++index;
-                    if (index == keys.size()) {
-                        if (!unknown_seen.insert(key).second) return error(fmt::format("duplicate field `{}`", key));
-                        if (auto v = skip_value(); !v) return fail(v.error());
-                        continue;
+                    while (index < keys.size() && keys[index] != *key) ++index;
+                    const bool known = index < keys.size();
+                    const bool repeated = known ? (seen & (1u << index)) != 0 : !unknown_seen.insert(*key).second;
+                    if (repeated) return error(fmt::format("duplicate field `{}`", *key));
+                    if (auto colon = m_json.expect_colon(); !colon) return fail(colon.error());
+                    if (known) {
+                        seen |= 1u << index;
+                        ++given;
+                        if (auto v = field(index); !v) return fail(v.error());
+                    } else if (auto v = skip_value(); !v) {
+                        return fail(v.error());
                     }
-                    if ((seen & (1u << index)) != 0) return error(fmt::format("duplicate field `{}`", key));
-                    seen |= 1u << index;
-                    ++given;
-                    if (auto v = field(index); !v) return fail(v.error());
-                } while (consume(','));
-                if (!consume('}')) return error("expected `,` or `}`");
+                    auto more = m_json.next_in_object();
+                    if (!more) return fail(more.error());
+                    if (!*more) break;
+                }
             }
             if (exact_length) {
                 for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -499,9 +331,9 @@ private:
 
     Result<void> read_bool(bool& out) {
         if (auto start = expect_value_start(); !start) return start;
-        if (literal("true")) {
+        if (m_json.literal("true")) {
             out = true;
-        } else if (literal("false")) {
+        } else if (m_json.literal("false")) {
             out = false;
         } else {
             return type_error("a boolean");
@@ -511,15 +343,18 @@ private:
 
     Result<void> read_text(std::string& out) {
         if (auto start = expect_value_start(); !start) return start;
-        if (peek() != '"') return type_error("a string");
-        return read_string(out);
+        if (m_json.peek() != '"') return type_error("a string");
+        auto text = m_json.read_string();
+        if (!text) return fail(text.error());
+        out = std::move(*text);
+        return {};
     }
 
     // Null, or a value read by `read`.
     template <class T, class Read>
     Result<void> read_optional(std::optional<T>& out, Read&& read) {
         if (auto start = expect_value_start(); !start) return start;
-        if (literal("null")) {
+        if (m_json.literal("null")) {
             out.reset();
             return {};
         }
@@ -542,17 +377,19 @@ private:
 
     Result<void> read_path_list(std::vector<std::filesystem::path>& out) {
         if (auto start = expect_value_start(); !start) return start;
-        if (peek() != '[') return type_error("a sequence");
+        if (m_json.peek() != '[') return type_error("a sequence");
         if (auto entered = enter(); !entered) return entered;
-        ++m_pos;
+        m_json.consume('[');
         out.clear();
-        if (!consume(']')) {
-            do {
+        if (!m_json.consume(']')) {
+            while (true) {
                 std::filesystem::path path;
                 if (auto v = read_path(path); !v) return v;
                 out.push_back(std::move(path));
-            } while (consume(','));
-            if (!consume(']')) return error("expected `,` or `]`");
+                auto more = m_json.next_in_array();
+                if (!more) return fail(more.error());
+                if (!*more) break;
+            }
         }
         leave();
         return {};
@@ -561,12 +398,11 @@ private:
     // Any JSON number, to the nearest float; beyond the float range that is an infinity.
     Result<void> read_float(float& out) {
         if (auto start = expect_value_start(); !start) return start;
-        const char c = peek();
-        if (c != '-' && (c < '0' || c > '9')) return type_error("f32");
-        auto number = read_number_text();
+        if (!m_json.at_number()) return type_error("f32");
+        auto number = m_json.read_number();
         if (!number) return fail(number.error());
-        const char* const first = number->data();
-        const char* const last = first + number->size();
+        const char* const first = number->text.data();
+        const char* const last = first + number->text.size();
         if (std::from_chars(first, last, out).ec == std::errc()) return {};
         double wide = 0;
         if (std::from_chars(first, last, wide).ec == std::errc()) {
@@ -581,39 +417,38 @@ private:
         }
         // Beyond even a double: the nearest float is a zero of the same sign for a tiny number and
         // an infinity of the same sign for a huge one, as for those a double still holds.
-        const bool negative = number->starts_with('-');
-        if (decimal_order(*number) < 0) {
-            out = negative ? -0.0f : 0.0f;
+        if (decimal_order(number->text) < 0) {
+            out = number->negative ? -0.0f : 0.0f;
         } else {
             constexpr float kInfinity = std::numeric_limits<float>::infinity();
-            out = negative ? -kInfinity : kInfinity;
+            out = number->negative ? -kInfinity : kInfinity;
         }
         return {};
     }
 
     Result<void> read_mode(WindowMode& out) {
         if (auto start = expect_value_start(); !start) return start;
-        std::string name;
-        const bool object = peek() == '{';
+        const bool object = m_json.peek() == '{';
         if (object) {
             if (auto entered = enter(); !entered) return entered;
-            ++m_pos;
-            skip_blanks();
-            if (peek() != '"') return type_error("variant identifier");
-        } else if (peek() != '"') {
+            m_json.consume('{');
+            m_json.skip_whitespace();
+            if (m_json.peek() != '"') return error("invalid type: map, expected variant identifier");
+        } else if (m_json.peek() != '"') {
             return type_error("variant identifier");
         }
-        if (auto n = read_string(name); !n) return n;
-        const auto mode = domain::window_mode_from_name(name);
+        auto name = m_json.read_string();
+        if (!name) return fail(name.error());
+        const auto mode = domain::window_mode_from_name(*name);
         if (!mode) {
             return error(fmt::format("unknown variant `{}`, expected one of `windowed`, `maximized`, `fullscreen`",
-                                     name));
+                                     *name));
         }
         if (object) {
-            if (!consume(':')) return error("expected `:`");
-            skip_blanks();
-            if (!literal("null")) return type_error("unit variant");
-            if (!consume('}')) return error("expected `}`");
+            if (auto colon = m_json.expect_colon(); !colon) return colon;
+            m_json.skip_whitespace();
+            if (!m_json.literal("null")) return type_error("unit variant");
+            if (!m_json.consume('}')) return m_json.error_at_next("expected `}`");
             leave();
         }
         out = *mode;
@@ -661,8 +496,7 @@ private:
         return state;
     }
 
-    std::string_view m_bytes;
-    std::size_t m_pos = 0;
+    json::JsonCursor m_json;
     int m_depth = 0;
 };
 

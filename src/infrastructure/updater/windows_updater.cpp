@@ -17,6 +17,7 @@
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/exclusive_create.hpp"
 #include "platform/files/leftovers.hpp"
+#include "platform/paths/same_path.hpp"
 
 namespace tesk::infrastructure::updater {
 
@@ -90,7 +91,9 @@ bool is_registered_installation(const std::optional<platform::InstallationRecord
     if (error) return false;
     const fs::path registered = fs::canonical(domain::path_from_utf8(*record->install_location) / "tesk.exe", error);
     if (error) return false;
-    return running == registered;
+    // A copy started through another spelling of the same folder (letter case on Windows) is the
+    // registered one all the same.
+    return platform::same_path(running, registered);
 }
 
 Result<fs::path> updates_directory(const platform::EnvLookup& env) {

@@ -48,7 +48,8 @@ struct UpdaterSystem {
 UpdaterSystem system_updater_system();
 
 // True exactly when the record's version is `running_version` byte for byte and the running
-// executable and the record's folder joined with "tesk.exe" resolve to the same canonical path.
+// executable and the record's folder joined with "tesk.exe" resolve to the same canonical path,
+// compared as the system compares file names (platform::same_path).
 bool is_registered_installation(const std::optional<platform::InstallationRecord>& record,
                                 const std::optional<std::filesystem::path>& executable,
                                 std::string_view running_version);

@@ -73,8 +73,8 @@ ProcessRequest save_prompt_command(PromptProgram program, const ui::SavePromptOp
     const auto suggested = joined(options.start_folder, options.suggested_name);
     if (program == PromptProgram::Zenity) {
         request.program = "zenity";
-        request.arguments = {"--file-selection", "--save", "--confirm-overwrite", "--title=" + options.prompt,
-                             "--filename=" + suggested};
+        // No offer to replace an existing file: the save never replaces one.
+        request.arguments = {"--file-selection", "--save", "--title=" + options.prompt, "--filename=" + suggested};
     } else {
         request.program = "kdialog";
         request.arguments = {"--title", options.prompt, "--getsavefilename", suggested};

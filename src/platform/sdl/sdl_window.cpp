@@ -438,6 +438,10 @@ bool SdlWindow::handle_mouse_down(const SDL_Event& event) {
             }
         }
         const auto area = m_handler.on_hit_test(position);
+        if (area == ui::WindowControlArea::Caption) {
+            m_handler.on_caption_press(
+                ui::MouseDownEvent{*button, position, m_modifiers, std::max<int>(1, event.button.clicks)});
+        }
         run_control_command(m_controls.press(area, event.button.clicks));
         // The caption's press belongs to the window; the content does not see it.
         if (area == ui::WindowControlArea::Caption) return true;

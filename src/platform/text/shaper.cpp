@@ -4,15 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "domain/text/utf8.hpp"
 
 namespace tesk::platform::text {
 namespace {
-
-constexpr std::size_t kCacheSoftLimit = 4096;
-constexpr std::uint64_t kKeepFrames = 3;
 
 bool is_caption_icon(char32_t c) {
     return c == 0xE921 || c == 0xE922 || c == 0xE923 || c == 0xE8BB;
@@ -23,19 +19,6 @@ char32_t displayed_code_point(char32_t c) {
     if (c < 0x20) return 0x2400 + c;
     if (c == 0x7F) return 0x2421;
     return c;
-}
-
-std::string cache_key(std::string_view text, const FontKey& font, float size_px) {
-    std::string key;
-    key.reserve(text.size() + font.family.size() + 12);
-    key.append(font.family);
-    key.push_back('\0');
-    key.push_back(static_cast<char>((font.bold ? 1 : 0) | (font.italic ? 2 : 0)));
-    char size_bytes[sizeof(float)];
-    std::memcpy(size_bytes, &size_px, sizeof size_bytes);
-    key.append(size_bytes, sizeof size_bytes);
-    key.append(text);
-    return key;
 }
 
 }  // namespace
@@ -62,24 +45,6 @@ std::size_t ShapedLine::byte_for_x(float x) const {
 Shaper::Shaper(FontLibrary& fonts) : m_fonts(fonts), m_buffer(hb_buffer_create()) {}
 
 Shaper::~Shaper() { hb_buffer_destroy(m_buffer); }
-
-std::shared_ptr<const ShapedLine> Shaper::shape(std::string_view text, const FontKey& font, float size_px) {
-    auto key = cache_key(text, font, size_px);
-    if (auto found = m_cache.find(key); found != m_cache.end()) {
-        found->second.last_frame = m_frame;
-        return found->second.line;
-    }
-    auto line = std::make_shared<const ShapedLine>(shape_uncached(text, font, size_px));
-    m_cache.emplace(std::move(key), Entry{line, m_frame});
-    return line;
-}
-
-void Shaper::end_frame() {
-    if (m_cache.size() > kCacheSoftLimit) {
-        std::erase_if(m_cache, [&](const auto& item) { return item.second.last_frame + kKeepFrames <= m_frame; });
-    }
-    ++m_frame;
-}
 
 ShapedLine Shaper::shape_uncached(std::string_view input, const FontKey& font, float size_px) {
     // Text from outside may hold invalid bytes; it is shaped as its decoded form.

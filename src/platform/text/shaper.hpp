@@ -1,7 +1,6 @@
 #pragma once
-// Shapes one line of text with HarfBuzz into positioned glyphs, choosing a face per character, and
-// keeps the results in a cache keyed by text, font and size, since every frame rebuilds the
-// element tree and asks again for the same lines.
+// Shapes one line of text with HarfBuzz into positioned glyphs, choosing a face per character. It
+// keeps nothing between calls: the UI layer caches the shaped lines it asks for again each frame.
 //
 // Defined rendering of what fonts do not draw: a tab advances to the next stop of four spaces,
 // other control characters show as their Unicode control pictures (U+2400 block), line breaks
@@ -9,10 +8,8 @@
 // U+E923 (restore) and U+E8BB (close) become vector icons when no installed face has them.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text/font_library.hpp"
@@ -52,29 +49,14 @@ public:
     Shaper(const Shaper&) = delete;
     Shaper& operator=(const Shaper&) = delete;
 
-    // The shaped line, from the cache when it was shaped before. The pointer stays valid until
-    // the entry is evicted at the end of a frame in which it was not used.
-    std::shared_ptr<const ShapedLine> shape(std::string_view text, const FontKey& font, float size_px);
-
-    // Evicts entries that were not used in the last few frames once the cache is large.
-    void end_frame();
-    [[nodiscard]] std::size_t cache_size() const { return m_cache.size(); }
-
     FontLibrary& fonts() { return m_fonts; }
 
-    // Shapes without looking at or filling the cache.
+    // Shapes afresh on every call.
     ShapedLine shape_uncached(std::string_view text, const FontKey& font, float size_px);
 
 private:
-    struct Entry {
-        std::shared_ptr<const ShapedLine> line;
-        std::uint64_t last_frame = 0;
-    };
-
     FontLibrary& m_fonts;
     hb_buffer_t* m_buffer = nullptr;
-    std::unordered_map<std::string, Entry> m_cache;
-    std::uint64_t m_frame = 1;
 };
 
 }  // namespace tesk::platform::text

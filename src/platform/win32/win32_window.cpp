@@ -538,24 +538,18 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 (void)deliver(ui::MouseDownEvent{ui::MouseButton::Left, screen_to_content(screen), current_modifiers(), 1});
                 return 0;
             }
+            if (!m_system_title_bar && wparam == HTCAPTION) {
+                // The system's move loop takes the press; the content only learns of it.
+                POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+                m_handler.on_caption_press(ui::MouseDownEvent{ui::MouseButton::Left, screen_to_content(screen),
+                                                              current_modifiers(), message == WM_NCLBUTTONDBLCLK ? 2 : 1});
+            }
             break;
         case WM_NCLBUTTONUP:
             if (!m_system_title_bar && is_button_hit(wparam)) {
                 POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
                 if (!deliver(ui::MouseUpEvent{ui::MouseButton::Left, screen_to_content(screen), current_modifiers(), 1})) return 0;
-                using Command = ui::WindowControlTracker::Command;
-                switch (m_controls.release(area_for_hit(static_cast<LRESULT>(wparam)))) {
-                    case Command::Minimize: minimize(); break;
-                    case Command::ToggleMaximize:
-                        if (IsZoomed(m_hwnd)) {
-                            restore();
-                        } else {
-                            maximize();
-                        }
-                        break;
-                    case Command::Close: request_close(); break;
-                    default: break;
-                }
+                release_caption_button(area_for_hit(static_cast<LRESULT>(wparam)));
                 return 0;
             }
             break;
@@ -697,7 +691,31 @@ void Win32Window::handle_mouse_button(UINT message, WPARAM wparam, LPARAM lparam
     const int clicks = std::max(1, m_last_click.count);
     std::weak_ptr<bool> alive = m_alive;
     (void)deliver(ui::MouseUpEvent{button, position, m_modifiers, clicks});
-    if (!alive.expired() && pressed_from(wparam).none() && GetCapture() == m_hwnd) ReleaseCapture();
+    if (alive.expired()) return;
+    if (pressed_from(wparam).none() && GetCapture() == m_hwnd) ReleaseCapture();
+    if (button == ui::MouseButton::Left && !m_system_title_bar) {
+        // A press on a caption button is also the content's, whose pointer capture turns the
+        // release into this client message instead of the non-client one.
+        POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ClientToScreen(m_hwnd, &screen);
+        release_caption_button(area_for_hit(hit_test(MAKELPARAM(screen.x, screen.y))));
+    }
+}
+
+void Win32Window::release_caption_button(ui::WindowControlArea area) {
+    using Command = ui::WindowControlTracker::Command;
+    switch (m_controls.release(area)) {
+        case Command::Minimize: minimize(); break;
+        case Command::ToggleMaximize:
+            if (IsZoomed(m_hwnd)) {
+                restore();
+            } else {
+                maximize();
+            }
+            break;
+        case Command::Close: request_close(); break;
+        default: break;
+    }
 }
 
 void Win32Window::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -81,6 +81,9 @@ private:
     LRESULT hit_test(LPARAM lparam);
     bool deliver(const ui::InputEvent& event);
     void handle_mouse_button(UINT message, WPARAM wparam, LPARAM lparam);
+    // A left release over `area` after a press on a caption button: the button acts when it is
+    // the one pressed.
+    void release_caption_button(ui::WindowControlArea area);
     void handle_key(UINT message, WPARAM wparam, LPARAM lparam);
     void handle_character(WPARAM wparam);
     void notify_size_and_position();

@@ -100,6 +100,8 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
     Tesk& view = entity.get();
     const ui::WeakEntity<Tesk> weak = entity.downgrade();
     window.focus(view.history_focus);
+    // The main window ends the program: a What's New window left open does not keep it running.
+    window.quit_app_when_closed();
 
     // 5. The session follows the window's placement and is saved once more at quit.
     if (view.session) {
@@ -151,7 +153,11 @@ void Tesk::sync_session(SessionSave mode) {
     state.filters_visible = filters_visible;
     if (!m_session_writer) m_session_writer = std::make_unique<SessionWriter>(*session->store);
     m_session_writer->save(state);
-    if (mode == SessionSave::Wait) m_session_writer->flush();
+    if (mode == SessionSave::Wait) flush_session();
+}
+
+void Tesk::flush_session() {
+    if (m_session_writer) m_session_writer->flush();
 }
 
 void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit,
@@ -230,8 +236,10 @@ void Tesk::apply_repository_snapshot(LoadedHistory loaded, std::uint64_t limit) 
 
 void Tesk::prompt_open_repository(ui::App& app) {
     close_title_menu();
-    if (busy) return;
+    // The guard comes first: a running Git operation keeps the view busy, and the user is told
+    // why nothing opens.
     if (!can_leave_repository()) return;
+    if (busy) return;
     busy = true;
     ++load_generation;
     notify();
@@ -302,14 +310,13 @@ bool Tesk::on_main_window_close(ui::Window& window) {
     }
     if (update_state.kind == UpdateState::Kind::Installing) return false;
     if (session && placement_recordable(window)) session->state.window = placement_of(window);
-    sync_session();
+    sync_session(SessionSave::Wait);
     return true;
 }
 
 void Tesk::on_app_quit() {
-    sync_session(SessionSave::Background);
     // The quit hook returns only once the last save is on disk.
-    if (m_session_writer) m_session_writer->flush();
+    sync_session(SessionSave::Wait);
 }
 
 void Tesk::on_window_bounds_changed(ui::Window& window) {

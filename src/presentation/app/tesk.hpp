@@ -71,9 +71,12 @@ public:
     ui::Element render(ui::Window& window, ui::App& app);
 
     // Copies the persisted view state into the session and saves it (nothing without a session).
-    // A save in the background returns at once; the quit hook waits for it.
+    // A save in the background returns at once, so that a click never waits for the disk; only
+    // the close request and the quit hook, after which the process ends, wait for it.
     enum class SessionSave : unsigned char { Wait, Background };
-    void sync_session(SessionSave mode = SessionSave::Wait);
+    void sync_session(SessionSave mode = SessionSave::Background);
+    // Returns once every save given so far is on disk (or has failed).
+    void flush_session();
     void notify() const { m_self.notify(); }
     ui::WeakEntity<Tesk> weak_self() const { return m_self; }
 

@@ -97,6 +97,7 @@ struct ContextMenu {
     std::string name;                     // the name input of the kinds that take one
     ui::Point position;                   // window pixels where the menu was opened
     std::uint8_t pending = kNoPendingKind;  // kind waiting for confirmation
+    std::optional<std::string> name_refusal;  // why the typed name was refused, shown under it
 
     std::optional<domain::OperationKind> pending_kind() const {
         if (pending == kNoPendingKind) return std::nullopt;

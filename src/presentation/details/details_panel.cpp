@@ -31,10 +31,10 @@ ui::Element details_body(const DetailsPanelInput& input) {
     if (commit.parents.size() > 1) {
         std::move(body).child(ui::text(std::string(kFirstParentNote)).text_color(colors.muted_text));
     }
-    if (input.graph_row && !input.graph_row->decorations.empty()) {
+    if (input.decorations && !input.decorations->empty()) {
         auto references = ui::div().flex_col().gap(ui::rems(0.25)).child(
             ui::text(std::string(kReferences)).text_size(ui::px(11)).text_color(colors.muted_text));
-        std::move(body).child(details_reference_rows(std::move(references), colors, *input.graph_row));
+        std::move(body).child(details_reference_rows(std::move(references), colors, *input.decorations));
     }
     std::move(body)
         .child(details_field(colors, kCommitLabel, commit.id))
@@ -68,8 +68,9 @@ ui::Element details_field(const theme::ThemeColors& colors, std::string_view lab
         .child(ui::text(std::move(value)));
 }
 
-ui::Div details_reference_rows(ui::Div container, const theme::ThemeColors& colors, const domain::GraphRow& row) {
-    for (const auto& decoration : row.decorations) {
+ui::Div details_reference_rows(ui::Div container, const theme::ThemeColors& colors,
+                               const domain::Decorations& decorations) {
+    for (const auto& decoration : decorations) {
         std::move(container).child(ui::text(decoration.text).text_color(colors.text));
     }
     return container;

@@ -24,7 +24,7 @@ namespace tesk::presentation::details {
 struct DetailsPanelInput {
     const theme::ThemeColors& colors;
     const domain::Commit* commit = nullptr;      // the selected commit among the loaded ones
-    const domain::GraphRow* graph_row = nullptr;  // its graph row
+    const domain::Decorations* decorations = nullptr;  // its reference labels
     const app::CommitDetailsState& details;
     const std::optional<domain::ChangedFile>& selected_file;
     std::shared_ptr<const changes::ChangedFileTree> file_tree;  // the rows of the loaded files
@@ -35,6 +35,7 @@ ui::Element commit_details_panel(const DetailsPanelInput& input, const ui::WeakE
 ui::Element section_header(const theme::ThemeColors& colors, std::string_view title);
 ui::Element details_field(const theme::ThemeColors& colors, std::string_view label, std::string value);
 // Appends one text row per reference label.
-ui::Div details_reference_rows(ui::Div container, const theme::ThemeColors& colors, const domain::GraphRow& row);
+ui::Div details_reference_rows(ui::Div container, const theme::ThemeColors& colors,
+                               const domain::Decorations& decorations);
 
 }  // namespace tesk::presentation::details

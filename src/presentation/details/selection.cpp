@@ -66,7 +66,7 @@ void Tesk::select_commit(ui::App& app, const std::string& id) {
     clear_details();
     selected_commit = id;
     m_selection_index = {*history_page, id, *found};
-    sync_session(SessionSave::Background);
+    sync_session();
 
     app.spawn_for(m_self, load_commit_details_job(reader, snapshot->root, (*history_page)->commits[*found]),
                   await_commit_details(details_generation));
@@ -131,7 +131,7 @@ std::optional<Tesk::SelectedCommit> Tesk::selected_loaded_commit() const {
         m_selection_index = {*history_page, *selected_commit, loaded_commit_position(*selected_commit)};
     }
     const auto& index = m_selection_index.index;
-    if (!index || *index >= graph.rows.size()) return std::nullopt;
+    if (!index || *index >= graph.size()) return std::nullopt;
     return SelectedCommit{&page->commits[*index], *index};
 }
 

@@ -11,11 +11,13 @@ namespace {
 
 constexpr float kSelectedAlpha = 0.22f;
 
-// A header button with the pointer cursor and hover of the action buttons.
+// A header button with the pointer cursor and hover of the action buttons. Its label stays on one
+// line, so "Loading…" in place of "Apply" never makes the header taller.
 ui::Element header_button(std::string_view id, std::string_view label, const theme::ThemeColors& colors,
                           std::function<void(app::Tesk&, ui::App&)> run, const ui::WeakEntity<app::Tesk>& view) {
     return elements::action_button(ui::ElementId(id), std::string(label), colors)
         .flex_shrink_0()
+        .whitespace_nowrap()
         .on_click([view, run = std::move(run)](const ui::ClickEvent&, ui::Window&, ui::App& app) {
             view.update([&](app::Tesk& v) { run(v, app); });
         });

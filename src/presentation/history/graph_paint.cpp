@@ -40,16 +40,16 @@ bool finite(ui::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
-GraphRowData graph_row_data(const domain::GraphRow& row, bool merge, const GraphGeometry& geometry,
+GraphRowData graph_row_data(const domain::CommitGraph& graph, std::size_t row, bool merge, const GraphGeometry& geometry,
                             const theme::ThemeColors& colors) {
-    return GraphRowData{std::vector<domain::GraphSegment>(row.segments.begin(), row.segments.end()), geometry, colors.accents, row.lane, row.color, merge};
+    return GraphRowData{graph.segments(row), geometry, colors.accents, graph.lane(row), graph.color(row), merge};
 }
 
-ui::Element graph_row_canvas(const domain::GraphRow& row, bool merge, const GraphGeometry& geometry,
+ui::Element graph_row_canvas(const domain::CommitGraph& graph, std::size_t row, bool merge, const GraphGeometry& geometry,
                              const theme::ThemeColors& colors) {
     return ui::canvas([](ui::Bounds, ui::Window&, ui::App&) {},
-                      [data = graph_row_data(row, merge, geometry, colors)](ui::Bounds bounds, ui::Window& window,
-                                                                            ui::App&) {
+                      [data = graph_row_data(graph, row, merge, geometry, colors)](ui::Bounds bounds, ui::Window& window,
+                                                                                   ui::App&) {
                           paint_graph_edges(bounds, data, window);
                       })
         .w(ui::px(geometry.column_width))

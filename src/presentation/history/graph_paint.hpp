@@ -4,6 +4,7 @@
 // so that consecutive rows join into unbroken lanes; only the list's viewport clips them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,11 +30,12 @@ struct GraphRowData {
     bool merge = false;
 };
 
-GraphRowData graph_row_data(const domain::GraphRow& row, bool merge, const GraphGeometry& geometry,
+// The data of row `row` of `graph`.
+GraphRowData graph_row_data(const domain::CommitGraph& graph, std::size_t row, bool merge, const GraphGeometry& geometry,
                             const theme::ThemeColors& colors);
 
 // A canvas `column_width` wide and as high as its cell that paints the row's graph.
-ui::Element graph_row_canvas(const domain::GraphRow& row, bool merge, const GraphGeometry& geometry,
+ui::Element graph_row_canvas(const domain::CommitGraph& graph, std::size_t row, bool merge, const GraphGeometry& geometry,
                              const theme::ThemeColors& colors);
 
 // The paths of one row in painting order (pieces in list order, then the node), for the canvas

@@ -89,9 +89,10 @@ ui::Rgba chip_color(domain::DecorationKind kind, const theme::ThemeColors& color
     return colors.accents[6];
 }
 
-ui::Element subject_cell(const domain::Commit& commit, const domain::GraphRow& row, const theme::ThemeColors& colors) {
+ui::Element subject_cell(const domain::Commit& commit, const domain::Decorations& decorations,
+                         const theme::ThemeColors& colors) {
     auto cell = ui::div().flex_row().items_center().gap(ui::rems(0.5)).flex_1().min_w(ui::px(0)).overflow_hidden();
-    if (!row.decorations.empty()) {
+    if (!decorations.empty()) {
         auto strip = ui::div()
                          .flex_row()
                          .items_center()
@@ -100,11 +101,11 @@ ui::Element subject_cell(const domain::Commit& commit, const domain::GraphRow& r
                          .min_w(ui::px(0))
                          .flex_shrink()
                          .overflow_hidden();
-        const std::size_t shown = std::min(row.decorations.size(), kChipsShown);
-        for (std::size_t i = 0; i < shown; ++i) strip = std::move(strip).child(ref_chip(row.decorations[i], colors));
-        if (row.decorations.size() > kChipsShown) {
+        const std::size_t shown = std::min(decorations.size(), kChipsShown);
+        for (std::size_t i = 0; i < shown; ++i) strip = std::move(strip).child(ref_chip(decorations[i], colors));
+        if (decorations.size() > kChipsShown) {
             strip = std::move(strip).child(
-                ui::text(fmt::format(fmt::runtime(texts::kMoreChips), row.decorations.size() - kChipsShown))
+                ui::text(fmt::format(fmt::runtime(texts::kMoreChips), decorations.size() - kChipsShown))
                     .text_size(ui::px(kChipTextSize))
                     .text_color(colors.muted_text)
                     .flex_shrink_0()
@@ -162,9 +163,8 @@ std::optional<ui::Element> history_row(const HistoryListContext& context, const 
     const app::Tesk& view = strong->get();
     if (!view.history_page || !*view.history_page) return std::nullopt;
     const auto& commits = (*view.history_page)->commits;
-    if (index >= commits.size() || index >= view.graph.rows.size()) return std::nullopt;
+    if (index >= commits.size() || index >= view.graph.size()) return std::nullopt;
     const domain::Commit& commit = commits[index];
-    const domain::GraphRow& row = view.graph.rows[index];
     const bool selected = view.selected_commit && *view.selected_commit == commit.id;
     const theme::ThemeColors& colors = context.colors;
 
@@ -182,8 +182,8 @@ std::optional<ui::Element> history_row(const HistoryListContext& context, const 
                                       [weak, id = commit.id](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
                                           weak.update([&](app::Tesk& v) { v.open_commit_menu(w, a, id, e.position); });
                                       })
-                       .child(graph_row_canvas(row, commit.parents.size() >= 2, context.geometry, colors))
-                       .child(subject_cell(commit, row, colors))
+                       .child(graph_row_canvas(view.graph, index, commit.parents.size() >= 2, context.geometry, colors))
+                       .child(subject_cell(commit, view.graph.decorations(index), colors))
                        .child(fixed_cell(kAuthorWidth).child(ui::text(commit.author_name)))
                        .child(fixed_cell(kDateWidth).child(ui::text(history_date_text(commit.author_date, dates))))
                        .child(fixed_cell(kHashWidth)
@@ -206,7 +206,7 @@ std::vector<ui::Element> history_list_items(const HistoryListContext& context, s
     }
     // 2. One clock read and one zone lookup for every row of the pass.
     const RelativeDateContext dates = make_relative_date_context(app.clock().system_now());
-    // 3.
+    // 3. The visible rows.
     std::vector<ui::Element> rows;
     rows.reserve(end > start ? end - start : 0);
     for (std::size_t i = start; i < end; ++i) {

@@ -12,8 +12,8 @@ void Tesk::run_menu_command(ui::Window& window, ui::App& app, MenuCommand comman
             prompt_open_repository(app);
             break;
         case MenuCommandTag::OpenRecent:
-            if (busy || command.parameter >= recent_projects.size()) break;
             if (!can_leave_repository()) break;
+            if (busy || command.parameter >= recent_projects.size()) break;
             load_repository(app, recent_projects[command.parameter], kHistoryPageLimit, domain::HistoryFilter{});
             break;
         case MenuCommandTag::Refresh:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "domain/operations/ref_name_rules.hpp"
 #include "presentation/app/tesk.hpp"
 #include "presentation/operations/operation_menu.hpp"
 
@@ -17,7 +18,7 @@ void Tesk::open_commit_menu(ui::Window& window, ui::App& app, const std::string&
     const auto& commits = (*history_page)->commits;
     const auto found = std::ranges::find_if(commits, [&](const domain::Commit& commit) { return commit.id == id; });
     if (found == commits.end()) return;
-    if (static_cast<std::size_t>(found - commits.begin()) >= graph.rows.size()) return;
+    if (static_cast<std::size_t>(found - commits.begin()) >= graph.size()) return;
     open_context_menu(window, id, id.substr(0, 12), operations::commit_menu_kinds(*found), position);
 }
 
@@ -35,7 +36,7 @@ void Tesk::open_remote_menu(ui::Window& window, const std::string& name, ui::Poi
 void Tesk::open_context_menu(ui::Window& window, std::string target, std::string label,
                              std::vector<OperationKind> kinds, ui::Point position) {
     if (busy || operation_running || update_state.kind == UpdateState::Kind::Installing || !snapshot) return;
-    ContextMenu menu{*snapshot, std::move(target), std::move(label), std::move(kinds), {}, position, kNoPendingKind};
+    ContextMenu menu{*snapshot, std::move(target), std::move(label), std::move(kinds), {}, position, kNoPendingKind, std::nullopt};
     close_title_menu();
     window.focus(history_focus);
     context_menu = std::move(menu);
@@ -62,9 +63,15 @@ void Tesk::handle_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui
         context_menu.reset();
     } else if (const auto pending = context_menu->pending_kind(); pending && operations::is_name_kind(*pending)) {
         std::string& name = context_menu->name;
+        const std::string before = name;
         const bool command = key.modifiers.control || key.modifiers.super;
         // Modified keys type only when the framework marks them as character input (AltGr).
         const bool modified = command || key.modifiers.alt;
+        if (key.key == "enter" && !modified) {
+            window.stop_propagation();
+            on_confirm_operation(app);
+            return;
+        }
         if (key.key == "backspace") {
             operations::pop_last_character(name);
         } else if (key.key == "v" && command && !event.is_character_input) {
@@ -72,6 +79,8 @@ void Tesk::handle_name_key(const ui::KeyDownEvent& event, ui::Window& window, ui
         } else if ((!modified || event.is_character_input) && key.key_char && !key.key_char->empty()) {
             name += *key.key_char;
         }
+        // The refusal belongs to the name it was given for.
+        if (name != before) context_menu->name_refusal.reset();
     }
     window.stop_propagation();
     notify();
@@ -84,6 +93,14 @@ void Tesk::on_cancel_operation() {
 
 void Tesk::on_confirm_operation(ui::App& app) {
     if (const auto pending = context_menu ? context_menu->pending_kind() : std::nullopt) {
+        // A name refused without asking git keeps the panel open with what was typed.
+        if (operations::is_name_kind(*pending)) {
+            if (auto refused = domain::ref_name_refusal(*pending, context_menu->name)) {
+                context_menu->name_refusal = std::move(refused);
+                notify();
+                return;
+            }
+        }
         run_operation(app, *pending);
         return;
     }

@@ -53,7 +53,10 @@ void pop_last_character(std::string& name) {
 
 std::string pasted_name_text(std::string_view clipboard_text) {
     const std::string decoded = domain::text::decode_utf8_lossy(clipboard_text);
-    return std::string(domain::text::trim_unicode(decoded));
+    std::string name(domain::text::trim_unicode(decoded));
+    // A name is one line: line breaks inside the pasted text are dropped, never taken in.
+    std::erase_if(name, [](char c) { return c == '\n' || c == '\r'; });
+    return name;
 }
 
 domain::HistoryFilter reload_filter_after(const domain::HistoryFilter& applied, K kind, std::string_view target,

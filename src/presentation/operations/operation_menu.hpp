@@ -37,7 +37,7 @@ RemoteMenu remote_menu(const domain::RepositorySnapshot& snapshot, const std::st
 // The name with its last character (a whole UTF-8 sequence) removed; unchanged when empty.
 void pop_last_character(std::string& name);
 
-// Clipboard text as it joins a name: white space trimmed at both ends.
+// Clipboard text as it joins a name: white space trimmed at both ends, line breaks dropped.
 std::string pasted_name_text(std::string_view clipboard_text);
 
 // The filter to reload with after `kind` ran on `target`: deleting the branch the filter shows

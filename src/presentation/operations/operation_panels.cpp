@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "domain/text/carriage_returns.hpp"
 #include "presentation/app/display_name.hpp"
 #include "presentation/app/tesk.hpp"
 #include "presentation/elements/builders.hpp"
@@ -61,6 +62,7 @@ std::vector<ui::Element> confirmation(const app::ContextMenu& menu, OperationKin
                            .px(ui::rems(0.5f))
                            .py(ui::rems(0.25f))
                            .child(ui::text(fmt::format(kNameBox, menu.name))));
+        if (menu.name_refusal) rows.push_back(ui::text(*menu.name_refusal).text_color(colors.accents[1]));
     }
     auto cancel = elements::action_button(std::string(kCancelId), std::string(kCancelLabel), colors)
                       .on_click([view](const ui::ClickEvent&, ui::Window&, ui::App&) {
@@ -155,7 +157,8 @@ ui::Element git_output_panel(const app::StatusLine& status, bool operation_runni
                               .max_h(ui::px(kGitOutputMaxHeight))
                               .overflow_y_scroll()
                               .text_color(status.error ? colors.accents[1] : colors.accent)
-                              .child(ui::text(status.text.value_or(""))));
+                              // git writes its progress for a terminal; show what one would be left with.
+                              .child(ui::text(domain::text::overwritten_lines(status.text.value_or("")))));
     if (!operation_running) {
         row = std::move(row).child(elements::action_button(std::string(kDismissId), std::string(kDismissLabel), colors)
                                        .on_click([view](const ui::ClickEvent&, ui::Window&, ui::App&) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "domain/diff/diff_line_classifier.hpp"
+#include "domain/operations/ref_name_rules.hpp"
 #include "presentation/app/tesk.hpp"
 #include "presentation/operations/operation_menu.hpp"
 #include "presentation/operations/operation_texts.hpp"
@@ -13,6 +14,21 @@
 namespace tesk::presentation::app {
 
 using domain::OperationKind;
+
+namespace {
+
+// Git refused the typed name before anything was written: the panel comes back with the name and
+// the refusal, and nothing is reloaded.
+void reopen_with_refused_name(Tesk& view, ContextMenu menu, std::string refusal) {
+    view.busy = false;
+    view.operation_running = false;
+    view.set_status(std::nullopt, false);
+    menu.name_refusal = std::move(refusal);
+    view.context_menu = std::move(menu);
+    view.notify();
+}
+
+}  // namespace
 
 void Tesk::run_operation(ui::App& app, OperationKind kind) {
     // 1. The menu closes whatever happens next.
@@ -38,14 +54,22 @@ void Tesk::run_operation(ui::App& app, OperationKind kind) {
     // 4. Where the history filter goes once the operation is done.
     domain::HistoryFilter reload_filter = operations::reload_filter_after(applied_filter, kind, menu.target, menu.name);
 
+    // Kept to reopen the panel should git refuse the name.
+    std::optional<ContextMenu> held;
+    if (operations::is_name_kind(kind)) held = menu;
+
     // 5., 6. The job and its foreground step.
     app.spawn_for(
         m_self,
         [runner = runner, snapshot = std::move(menu.snapshot), kind, target = menu.target, name = menu.name]() {
             return runner->run_git_operation(snapshot, kind, target, name);
         },
-        [reload_filter = std::move(reload_filter), kind, label = std::move(menu.label)](
-            Tesk& view, Result<std::string> result, ui::App& a) {
+        [reload_filter = std::move(reload_filter), kind, label = std::move(menu.label), held = std::move(held)](
+            Tesk& view, Result<std::string> result, ui::App& a) mutable {
+            if (held && !result && result.error() == domain::invalid_ref_name_text(kind)) {
+                reopen_with_refused_name(view, std::move(*held), std::move(result.error()));
+                return;
+            }
             view.apply_operation_result(a, std::move(result), reload_filter, kind, label);
         });
 }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -114,16 +113,14 @@ void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> 
     auto replaced = std::make_shared<domain::CommitGraph>();
     if (older.graph.rebuilt) {
         *replaced = std::move(graph);
-        graph.rows = std::move(older.graph.rows);
+        graph = std::move(older.graph.rows);
     } else {
-        graph.rows.insert(graph.rows.end(), std::make_move_iterator(older.graph.rows.begin()),
-                          std::make_move_iterator(older.graph.rows.end()));
+        graph.append(std::move(older.graph.rows));
     }
     app.background().spawn([replaced = std::move(replaced)]() mutable {
         replaced.reset();
         platform::return_free_memory_to_system();
     });
-    graph.lane_count = older.graph.lane_count;
     m_graph_tail = {*history_page, std::move(older.tail)};
     notify();
 }

@@ -64,9 +64,9 @@ std::optional<poll::PollRequest> Tesk::poll_tick(ui::App& app, poll::PollLoopSta
         loop.minute = minute;
         if (history_page && !split_diff) notify();
     }
-    // 2.
+    // 2. An auto-fetch that is due starts.
     check_auto_fetch(app);
-    // 3.
+    // 3. A re-read, unless a load is running or nothing is open.
     if (busy || !snapshot) return std::nullopt;
     return poll::PollRequest{*snapshot, load_generation, reader, history_limit, applied_filter,
                              history_page.value_or(nullptr)};
@@ -84,7 +84,7 @@ void Tesk::apply_poll_result(poll::PollResult result, std::uint64_t stamp, std::
         notify();
         return;
     }
-    // 3.
+    // 3. Nothing changed: only a shown poll error goes.
     if (std::holds_alternative<infrastructure::history_service::Unchanged>(*result)) {
         const bool had_error = poll_error.has_value();
         poll_error.reset();

@@ -105,6 +105,17 @@ bool append_to_query(std::string& query, std::string_view text) {
     return pos > 0;
 }
 
+std::string pasted_query_text(std::string_view clipboard_text) {
+    std::string out;
+    out.reserve(clipboard_text.size());
+    for (std::size_t i = 0; i < clipboard_text.size(); ++i) {
+        const char c = clipboard_text[i];
+        if (c == '\r' && i + 1 < clipboard_text.size() && clipboard_text[i + 1] == '\n') continue;
+        out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
+    return out;
+}
+
 bool remove_last_scalar(std::string& query) {
     if (query.empty()) return false;
     std::size_t end = query.size() - 1;

@@ -58,6 +58,9 @@ void match_search_query(SearchPalette& palette, const std::vector<menu::MenuItem
 
 // Appends as much of the text as fits the query limit; true when anything was appended.
 bool append_to_query(std::string& query, std::string_view text);
+// Clipboard text as the one-line query takes it: each line break ("\r\n", "\n" or "\r") becomes
+// a space.
+std::string pasted_query_text(std::string_view clipboard_text);
 // Removes the last scalar value; false when the query was empty.
 bool remove_last_scalar(std::string& query);
 

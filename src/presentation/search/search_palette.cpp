@@ -102,7 +102,9 @@ void Tesk::on_search_key(const ui::KeyDownEvent& event, ui::Window& window, ui::
         (void)search::remove_last_scalar(palette.query);
         rematch = true;
     } else if (key.key == "v" && command_key(key.modifiers)) {
-        if (auto pasted = app.clipboard().read_text()) (void)search::append_to_query(palette.query, *pasted);
+        if (auto pasted = app.clipboard().read_text()) {
+            (void)search::append_to_query(palette.query, search::pasted_query_text(*pasted));
+        }
         rematch = true;
     } else if (!key.modifiers.control && !key.modifiers.super && !key.modifiers.alt) {
         std::string typed;
@@ -172,9 +174,6 @@ ui::Element Tesk::render_search_palette(ui::Window& /*window*/, ui::App& /*app*/
                      .bg(colors.panel)
                      .p(ui::rems(0.5))
                      .occlude()
-                     .on_mouse_down_out(ui::MouseButton::Left, [view](const ui::MouseDownEvent&, ui::Window&, ui::App&) {
-                         view.update([](Tesk& v) { v.on_search_outside_click(); });
-                     })
                      .child(ui::div()
                                 .flex_row()
                                 .justify_between()
@@ -184,6 +183,12 @@ ui::Element Tesk::render_search_palette(ui::Window& /*window*/, ui::App& /*app*/
                                 .child(ui::text(std::string(themes ? search::kThemesTitle : search::kSearchEverywhereTitle)))
                                 .child(ui::text(std::string(search::kKeyHelp)).whitespace_nowrap()))
                      .child(std::move(query_box));
+    // A press of any button outside the panel closes the palette.
+    for (const auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
+        panel = std::move(panel).on_mouse_down_out(button, [view](const ui::MouseDownEvent&, ui::Window&, ui::App&) {
+            view.update([](Tesk& v) { v.on_search_outside_click(); });
+        });
+    }
     if (palette.results.empty()) {
         panel = std::move(panel).child(
             ui::div().p(ui::rems(0.5)).text_color(colors.muted_text).child(ui::text(std::string(search::kNoMatches))));

@@ -104,6 +104,7 @@ bool HeadlessWindow::window_control(const InputEvent& event) {
     if (const auto* d = std::get_if<MouseDownEvent>(&event); d && d->button == MouseButton::Left) {
         WindowControlArea area = m_handler->on_hit_test(d->position);
         swallow = area == WindowControlArea::Caption;
+        if (swallow) m_handler->on_caption_press(*d);
         command = m_controls.press(area, d->click_count);
     } else if (const auto* u = std::get_if<MouseUpEvent>(&event); u && u->button == MouseButton::Left) {
         command = m_controls.release(m_handler->on_hit_test(u->position));

@@ -52,8 +52,8 @@ std::string draw_graph(const CommitGraph& graph, std::span<const Commit> commits
     const std::size_t width = graph.lane_count == 0 ? 0 : 2 * graph.lane_count - 1;
 
     std::vector<std::string> lines;
-    for (std::size_t r = 0; r < graph.rows.size(); ++r) {
-        const GraphRow& row = graph.rows[r];
+    for (std::size_t r = 0; r < graph.size(); ++r) {
+        const GraphRow row = graph.row(r);
         std::string node;
         std::string link;
         put(node, 2 * row.lane, '*');

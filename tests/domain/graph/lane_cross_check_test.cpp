@@ -27,7 +27,7 @@ struct End {
 };
 
 void check_graph(const std::vector<Commit>& commits, const CommitGraph& graph, bool text_filter_active) {
-    ASSERT_EQ(graph.rows.size(), commits.size());
+    ASSERT_EQ(graph.size(), commits.size());
     std::unordered_map<std::string, std::size_t> row_of;
     for (std::size_t r = 0; r < commits.size(); ++r) row_of.emplace(commits[r].id, r);
 
@@ -39,7 +39,7 @@ void check_graph(const std::vector<Commit>& commits, const CommitGraph& graph, b
     std::uint64_t widest = 0;
 
     for (std::size_t r = commits.size(); r-- > 0;) {
-        const GraphRow& row = graph.rows[r];
+        const GraphRow row = graph.row(r);
         SCOPED_TRACE("row " + std::to_string(r));
         widest = std::max<std::uint64_t>(widest, row.lane + 1);
         std::vector<End> at_top(lanes);

@@ -49,12 +49,10 @@ TEST_P(ExtendCommitGraph, EveryPageGivesTheRowsOfAFullBuild) {
         ASSERT_TRUE(extension.has_value()) << extension.error();
         EXPECT_EQ(extension->rebuilt, c.text_filter_active);
         if (extension->rebuilt) {
-            graph->rows = std::move(extension->rows);
+            *graph = std::move(extension->rows);
         } else {
-            graph->rows.insert(graph->rows.end(), std::make_move_iterator(extension->rows.begin()),
-                               std::make_move_iterator(extension->rows.end()));
+            graph->append(std::move(extension->rows));
         }
-        graph->lane_count = extension->lane_count;
         list = list.appended(page);
         loaded.insert(loaded.end(), page.begin(), page.end());
         ++pages;
@@ -62,9 +60,9 @@ TEST_P(ExtendCommitGraph, EveryPageGivesTheRowsOfAFullBuild) {
         GraphTail full_tail;
         const auto full = build_commit_graph(loaded, snapshot, c.text_filter_active, full_tail);
         ASSERT_TRUE(full.has_value()) << full.error();
-        ASSERT_EQ(graph->rows.size(), full->rows.size());
-        for (std::size_t r = 0; r < full->rows.size(); ++r) {
-            ASSERT_EQ(graph->rows[r], full->rows[r]) << "row " << r << " after page " << pages;
+        ASSERT_EQ(graph->size(), full->size());
+        for (std::size_t r = 0; r < full->size(); ++r) {
+            ASSERT_EQ(graph->row(r), full->row(r)) << "row " << r << " after page " << pages;
         }
         EXPECT_EQ(graph->lane_count, full->lane_count);
         EXPECT_EQ(tail.waiting, full_tail.waiting);
@@ -79,6 +77,8 @@ TEST_P(ExtendCommitGraph, EveryPageGivesTheRowsOfAFullBuild) {
 INSTANTIATE_TEST_SUITE_P(Generated, ExtendCommitGraph,
                          ::testing::Values(ExtendCase{"WideHistory", 5000, 25, 1000, 1000, 1, false},
                                            ExtendCase{"NarrowPagesCutThroughMerges", 3000, 12, 97, 333, 1, false},
+                                           ExtendCase{"HundredsOfLanes", 6000, 400, 1000, 1000, 1, false},
+                                           ExtendCase{"HundredsOfLanesInOddPages", 2500, 300, 129, 127, 1, false},
                                            ExtendCase{"FilteredPages", 3000, 25, 1000, 500, 1, true},
                                            ExtendCase{"FilteredSubset", 4000, 25, 400, 400, 3, true}),
                          [](const ::testing::TestParamInfo<ExtendCase>& param) { return param.param.name; });
@@ -128,6 +128,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"PageParentIsALoadedCommit", {commit("a", {"x"}), commit("b")}, {commit("c", {"a"})}},
                       ErrorCase{"PageParentAboveInThePage", {commit("a", {"c"})}, {commit("c"), commit("d", {"e", "c"}), commit("e")}}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
+
+// A lane that waits for a commit several pages down is carried by the id it waits for from page to
+// page, also through pages that hold none of its commits.
+TEST(ExtendCommitGraphTail, LaneWaitingPastTheNextPageKeepsItsId) {
+    const std::string far(40, 'd');
+    const std::vector<std::vector<Commit>> pages = {
+        {commit(std::string(40, 'a'), {far, std::string(40, 'b')})},
+        {commit(std::string(40, 'b'), {std::string(40, 'c')})},
+        {commit(std::string(40, 'c'), {far})},
+        {commit(far)},
+    };
+    std::vector<Commit> loaded = pages[0];
+    GraphTail tail;
+    auto graph = build_commit_graph(loaded, RepositorySnapshot{}, false, tail);
+    ASSERT_TRUE(graph.has_value()) << graph.error();
+    for (std::size_t p = 1; p < pages.size(); ++p) {
+        auto extension = extend_commit_graph(CommitList(loaded), graph->lane_count, tail, pages[p], RepositorySnapshot{}, false);
+        ASSERT_TRUE(extension.has_value()) << extension.error();
+        graph->append(std::move(extension->rows));
+        loaded.insert(loaded.end(), pages[p].begin(), pages[p].end());
+        GraphTail full_tail;
+        const auto full = build_commit_graph(loaded, RepositorySnapshot{}, false, full_tail);
+        ASSERT_TRUE(full.has_value()) << full.error();
+        EXPECT_EQ(tail.waiting, full_tail.waiting) << "after page " << p;
+        EXPECT_TRUE(*graph == *full) << "after page " << p;
+    }
+}
 
 }  // namespace
 }  // namespace tesk::domain

@@ -27,7 +27,7 @@ TEST_P(LanePicture, DrawsTheExpectedGraph) {
     const PictureCase& c = GetParam();
     const auto graph = build_commit_graph(c.commits, RepositorySnapshot{}, c.text_filter_active);
     ASSERT_TRUE(graph.has_value()) << graph.error();
-    ASSERT_EQ(graph->rows.size(), c.commits.size());
+    ASSERT_EQ(graph->size(), c.commits.size());
     EXPECT_EQ(draw_graph(*graph, c.commits), c.picture) << "\n" << draw_graph(*graph, c.commits);
     EXPECT_EQ(graph->lane_count, c.lane_count);
 }

@@ -9,179 +9,16 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "domain/graph/lane.hpp"
 #include "support/generated_history.hpp"
+#include "support/reference_graph.hpp"
 
 namespace tesk::domain {
 namespace {
 
-struct Slot {
-    std::string id;
-    std::uint64_t color = 0;
-};
-
-GraphSegment piece(SegmentAnchor from, std::uint64_t from_lane, SegmentAnchor to, std::uint64_t to_lane,
-                   std::uint64_t color) {
-    return {anchor_value(from), from_lane, anchor_value(to), to_lane, color};
-}
-
-std::unordered_map<std::string, std::vector<Decoration>> reference_decorations(const RepositorySnapshot& snapshot) {
-    std::unordered_map<std::string, std::vector<Decoration>> labels;
-    if (snapshot.head) {
-        labels[*snapshot.head].push_back(
-            {snapshot.branch ? "HEAD \u2192 " + *snapshot.branch : std::string("HEAD"), DecorationKind::Head});
-    }
-    const auto without = [](const std::string& name, const std::string& prefix) -> std::optional<std::string> {
-        if (name.rfind(prefix, 0) != 0) return std::nullopt;
-        return name.substr(prefix.size());
-    };
-    for (const Reference& reference : snapshot.references) {
-        if (!reference.commit) continue;
-        const std::string& commit = *reference.commit;
-        if (auto branch = without(reference.name, "refs/heads/")) {
-            if (snapshot.branch == *branch && snapshot.head && commit == *snapshot.head) continue;
-            labels[commit].push_back({*branch, DecorationKind::LocalBranch});
-        } else if (auto remote = without(reference.name, "refs/remotes/")) {
-            if (reference.symref.empty()) labels[commit].push_back({*remote, DecorationKind::RemoteBranch});
-        } else if (auto tag = without(reference.name, "refs/tags/")) {
-            labels[commit].push_back({*tag, DecorationKind::Tag});
-        }
-    }
-    for (auto& [commit, list] : labels) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Decoration& a, const Decoration& b) { return a.kind < b.kind; });
-    }
-    return labels;
-}
-
-Result<CommitGraph> reference_graph(const std::vector<Commit>& commits, const RepositorySnapshot& snapshot,
-                                    bool text_filter_active) {
-    // Order checks.
-    std::unordered_map<std::string, std::size_t> row_of;
-    for (std::size_t i = 0; i < commits.size(); ++i) {
-        if (!row_of.emplace(commits[i].id, i).second) return fail("Duplicate commit " + commits[i].id + " in graph");
-    }
-    for (std::size_t i = 0; i < commits.size(); ++i) {
-        for (const std::string& parent : commits[i].parents) {
-            const auto found = row_of.find(parent);
-            if (found != row_of.end() && found->second <= i) {
-                return fail("Parent " + parent + " is not after commit " + commits[i].id + " in graph");
-            }
-        }
-    }
-    std::unordered_set<std::string> visible;
-    if (text_filter_active) {
-        for (const Commit& commit : commits) visible.insert(commit.id);
-    }
-    auto labels = reference_decorations(snapshot);
-
-    CommitGraph graph;
-    std::vector<std::optional<Slot>> table;
-    std::uint64_t counter = 0;
-    const auto lowest_holding = [&](const std::string& id) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (table[i] && table[i]->id == id) return i;
-        }
-        return std::nullopt;
-    };
-    const auto lowest_free = [&] {
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (!table[i]) return i;
-        }
-        return table.size();
-    };
-    const auto put = [&](std::size_t at, Slot slot) {
-        if (at == table.size()) table.emplace_back();
-        table[at] = std::move(slot);
-    };
-
-    for (const Commit& commit : commits) {
-        // 1.
-        std::size_t w = 0;
-        std::uint64_t c = 0;
-        if (const auto held = lowest_holding(commit.id)) {
-            w = *held;
-            c = table[w]->color;
-        } else {
-            w = lowest_free();
-            c = counter++;
-        }
-        // 2.
-        graph.lane_count = std::max<std::uint64_t>(graph.lane_count, w + 1);
-        // 3.
-        struct Above {
-            std::size_t index;
-            std::uint64_t color;
-        };
-        std::vector<Above> above;
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (table[i]) above.push_back({i, table[i]->color});
-        }
-        // 4.
-        if (w < table.size()) table[w].reset();
-        // 5.
-        std::optional<std::size_t> moved_from;
-        std::vector<GraphSegment> edges;
-        for (std::size_t j = 0; j < commit.parents.size(); ++j) {
-            const std::string& parent = commit.parents[j];
-            if (std::find(commit.parents.begin(), commit.parents.begin() + static_cast<std::ptrdiff_t>(j), parent) !=
-                commit.parents.begin() + static_cast<std::ptrdiff_t>(j)) {
-                continue;
-            }
-            if (text_filter_active && !visible.contains(parent)) continue;
-            std::size_t t = 0;
-            std::uint64_t color = 0;
-            if (const auto held = lowest_holding(parent); held && j == 0 && *held > w) {
-                color = table[*held]->color;
-                table[*held].reset();
-                put(w, {parent, color});
-                moved_from = *held;
-                t = w;
-            } else if (held) {
-                t = *held;
-                color = table[*held]->color;
-            } else if (j == 0) {
-                t = w;
-                color = c;
-                put(w, {parent, c});
-            } else {
-                t = lowest_free();
-                color = counter++;
-                put(t, {parent, color});
-            }
-            graph.lane_count = std::max<std::uint64_t>(graph.lane_count, t + 1);
-            edges.push_back(piece(SegmentAnchor::Middle, w, SegmentAnchor::Bottom, t, color));
-        }
-        // 6.
-        std::vector<GraphSegment> pieces;
-        for (const Above& lane : above) {
-            if (lane.index == w) {
-                pieces.push_back(piece(SegmentAnchor::Top, lane.index, SegmentAnchor::Middle, w, lane.color));
-            } else {
-                const std::size_t to = moved_from == lane.index ? w : lane.index;
-                pieces.push_back(piece(SegmentAnchor::Top, lane.index, SegmentAnchor::Bottom, to, lane.color));
-            }
-        }
-        pieces.insert(pieces.end(), edges.begin(), edges.end());
-        GraphRow row;
-        row.segments = GraphSegments(pieces);
-        // 7.
-        while (!table.empty() && !table.back()) table.pop_back();
-        // 8.
-        if (const auto found = labels.find(commit.id); found != labels.end()) {
-            row.decorations = std::move(found->second);
-            labels.erase(found);
-        }
-        row.lane = static_cast<std::uint32_t>(w);
-        row.color = static_cast<std::uint32_t>(c);
-        graph.rows.push_back(std::move(row));
-    }
-    return graph;
-}
+using testing::reference_graph;
 
 // Draws from a seeded engine, so that a failing seed can be replayed.
 class Random {
@@ -298,9 +135,9 @@ TEST(CommitGraphReference, SameResultAsTheStepByStepAssembly) {
             continue;
         }
         ASSERT_EQ(actual->lane_count, expected->lane_count);
-        ASSERT_EQ(actual->rows.size(), expected->rows.size());
+        ASSERT_EQ(actual->size(), expected->rows.size());
         for (std::size_t r = 0; r < expected->rows.size(); ++r) {
-            ASSERT_EQ(actual->rows[r], expected->rows[r]) << "row " << r;
+            ASSERT_EQ(actual->row(r), expected->rows[r]) << "row " << r;
             for (const GraphSegment& s : expected->rows[r].segments) {
                 moves += s.from_anchor() == anchor_value(SegmentAnchor::Top) && s.from_lane() != s.to_lane();
             }
@@ -310,6 +147,55 @@ TEST(CommitGraphReference, SameResultAsTheStepByStepAssembly) {
     EXPECT_GT(duplicates, 10u);
     EXPECT_GT(misordered, 10u);
     EXPECT_GT(moves, 100u);
+}
+
+// Hundreds of branches alive at once: most lanes pass most rows straight down, the case the graph
+// stores once per run of rows. Every row must still list every piece in its place, and a graph
+// written row by row from those lists must give them back.
+TEST(CommitGraphReference, HundredsOfLanesGiveEveryPieceOfEveryRow) {
+    for (const std::size_t branches : {150, 300, 600}) {
+        SCOPED_TRACE("branches " + std::to_string(branches));
+        const auto commits =
+            testing::generate_history({.commits = 10 * branches, .max_branches = branches, .seed = branches});
+        const RepositorySnapshot snapshot = testing::generated_snapshot(commits, 200, branches);
+        const auto expected = reference_graph(commits, snapshot, false);
+        const auto actual = build_commit_graph(commits, snapshot, false);
+        ASSERT_TRUE(expected.has_value() && actual.has_value());
+        ASSERT_EQ(actual->lane_count, expected->lane_count);
+        EXPECT_GE(actual->lane_count, branches * 2 / 5);
+        CommitGraph written;
+        std::vector<GraphSegment> pieces;
+        ASSERT_EQ(actual->size(), expected->rows.size());
+        for (std::size_t r = 0; r < expected->rows.size(); ++r) {
+            actual->segments(r, pieces);
+            ASSERT_EQ(expected->rows[r].segments, pieces) << "row " << r;
+            ASSERT_EQ(actual->row(r), expected->rows[r]) << "row " << r;
+            written.push_back(expected->rows[r]);
+        }
+        for (std::size_t r = 0; r < expected->rows.size(); ++r) {
+            ASSERT_EQ(written.row(r), expected->rows[r]) << "written row " << r;
+        }
+    }
+}
+
+// Rows written one by one keep any pieces in the order given, also those that do not list the
+// lanes above first and in lane order.
+TEST(CommitGraphRows, WrittenRowsComeBackAsGiven) {
+    constexpr auto kTop = anchor_value(SegmentAnchor::Top);
+    constexpr auto kMiddle = anchor_value(SegmentAnchor::Middle);
+    constexpr auto kBottom = anchor_value(SegmentAnchor::Bottom);
+    const std::vector<GraphRow> rows = {
+        {{{kTop, 0, kBottom, 0, 0}, {kTop, 2, kBottom, 2, 2}, {kMiddle, 1, kBottom, 1, 1}}, {}, 1, 1},
+        {{{kTop, 2, kBottom, 2, 2}, {kTop, 0, kBottom, 0, 0}, {kTop, 1, kMiddle, 1, 1}}, {}, 1, 1},
+        {{{kTop, 0, kBottom, 0, 0}, {kTop, 2, kBottom, 2, 5}}, {{"v1", DecorationKind::Tag}}, 3, 3},
+        {{{kMiddle, 3, kBottom, 3, 3}, {kTop, 0, kBottom, 0, 0}, {kTop, 2, kBottom, 2, 5}}, {}, 3, 3},
+        {{{kTop, 0, kBottom, 0, 0}, {kTop, 2, kBottom, 2, 5}}, {}, 0, 0},
+        {{}, {}, 0, 0},
+    };
+    CommitGraph graph;
+    for (const GraphRow& row : rows) graph.push_back(row);
+    ASSERT_EQ(graph.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(graph.row(r), rows[r]) << "row " << r;
 }
 
 }  // namespace

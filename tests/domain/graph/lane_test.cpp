@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph_picture.hpp"
+#include "graph_rows.hpp"
 
 namespace tesk::domain {
 namespace {
@@ -29,7 +30,7 @@ TEST(CommitGraph, EnumerationsKeepTheirNumbering) {
 TEST(CommitGraph, NoCommitsGiveNoRowsAndNoLanes) {
     const auto graph = build_commit_graph({}, RepositorySnapshot{}, false);
     ASSERT_TRUE(graph.has_value());
-    EXPECT_TRUE(graph->rows.empty());
+    EXPECT_TRUE(graph->empty());
     EXPECT_EQ(graph->lane_count, 0u);
 }
 
@@ -42,7 +43,7 @@ TEST(CommitGraph, LinearHistorySegments) {
         {{{kTop, 0, kMiddle, 0, 0}, {kMiddle, 0, kBottom, 0, 0}}, {}, 0, 0},
         {{{kTop, 0, kMiddle, 0, 0}}, {}, 0, 0},
     };
-    EXPECT_EQ(graph->rows, expected);
+    EXPECT_EQ(rows_of(*graph), expected);
     EXPECT_EQ(graph->lane_count, 1u);
 }
 
@@ -55,7 +56,7 @@ TEST(CommitGraph, MergeSegments) {
         {{{kTop, 0, kBottom, 0, 0}, {kTop, 1, kMiddle, 1, 1}, {kMiddle, 1, kBottom, 0, 0}}, {}, 1, 1},
         {{{kTop, 0, kMiddle, 0, 0}}, {}, 0, 0},
     };
-    EXPECT_EQ(graph->rows, expected);
+    EXPECT_EQ(rows_of(*graph), expected);
     EXPECT_EQ(graph->lane_count, 2u);
 }
 
@@ -71,9 +72,9 @@ TEST(CommitGraph, MovedLaneRunsFromItsTopToTheBottomOfTheChildLane) {
         {kTop, 3, kBottom, 1, 3},
         {kMiddle, 1, kBottom, 1, 3},
     };
-    EXPECT_EQ(graph->rows[1].segments, expected);
-    EXPECT_EQ(graph->rows[3].lane, 1u);
-    EXPECT_EQ(graph->rows[3].color, 3u);
+    EXPECT_EQ(graph->segments(1), expected);
+    EXPECT_EQ(graph->lane(3), 1u);
+    EXPECT_EQ(graph->color(3), 3u);
 }
 
 struct OrderCase {
@@ -151,9 +152,9 @@ TEST_P(CommitGraphDecorations, LabelsEveryLoadedCommit) {
     const auto commits = commits_from({"C B", "B A", "A"});
     const auto graph = build_commit_graph(commits, GetParam().snapshot, false);
     ASSERT_TRUE(graph.has_value());
-    EXPECT_EQ(graph->rows[0].decorations, GetParam().on_c);
-    EXPECT_EQ(graph->rows[1].decorations, GetParam().on_b);
-    EXPECT_TRUE(graph->rows[2].decorations.empty());
+    EXPECT_EQ(graph->decorations(0), GetParam().on_c);
+    EXPECT_EQ(graph->decorations(1), GetParam().on_b);
+    EXPECT_TRUE(graph->decorations(2).empty());
 }
 
 const std::vector<Decoration> kOnB = {{"old", DecorationKind::LocalBranch}, {"v0", DecorationKind::Tag}};
@@ -222,7 +223,7 @@ TEST(CommitGraph, LabelsAreGroupedByKindInReferenceOrder) {
         {"up/w", DecorationKind::RemoteBranch},      {"b", DecorationKind::Tag},
         {"a", DecorationKind::Tag},
     };
-    EXPECT_EQ(graph->rows[0].decorations, expected);
+    EXPECT_EQ(graph->decorations(0), expected);
 }
 
 TEST(CommitGraph, TagLabelsTheCommitItPeelsTo) {
@@ -231,8 +232,8 @@ TEST(CommitGraph, TagLabelsTheCommitItPeelsTo) {
     snapshot.references = {Reference{"refs/tags/release", "T", "", "A"}};
     const auto graph = build_commit_graph(commits_from({"T", "A"}), snapshot, false);
     ASSERT_TRUE(graph.has_value());
-    EXPECT_TRUE(graph->rows[0].decorations.empty());
-    EXPECT_EQ(graph->rows[1].decorations, (std::vector<Decoration>{{"release", DecorationKind::Tag}}));
+    EXPECT_TRUE(graph->decorations(0).empty());
+    EXPECT_EQ(graph->decorations(1), (std::vector<Decoration>{{"release", DecorationKind::Tag}}));
 }
 
 }  // namespace

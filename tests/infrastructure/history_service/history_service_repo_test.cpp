@@ -127,8 +127,8 @@ TEST_F(HistoryServiceRepo, OpensWithTheFirstPageAndItsGraph) {
     ASSERT_EQ(loaded.page.commits.size(), 3u);
     EXPECT_TRUE(loaded.page.has_more);
     EXPECT_EQ(loaded.page.commits[0].id, ids[0]);
-    ASSERT_EQ(loaded.graph.rows.size(), 3u);
-    EXPECT_EQ(loaded.graph.rows[0].decorations,
+    ASSERT_EQ(loaded.graph.size(), 3u);
+    EXPECT_EQ(loaded.graph.decorations(0),
               (std::vector<domain::Decoration>{{"HEAD \u2192 main", domain::DecorationKind::Head}}));
 }
 
@@ -136,10 +136,10 @@ TEST_F(HistoryServiceRepo, AnnotatedTagAndBranchesLabelTheirCommits) {
     repo.git({"tag", "-a", "v1", "-m", "Release", ids[2]});
     repo.git({"branch", "topic", ids[1]});
     const LoadedHistory loaded = open(1000);
-    ASSERT_EQ(loaded.graph.rows.size(), 5u);
-    EXPECT_EQ(loaded.graph.rows[1].decorations,
+    ASSERT_EQ(loaded.graph.size(), 5u);
+    EXPECT_EQ(loaded.graph.decorations(1),
               (std::vector<domain::Decoration>{{"topic", domain::DecorationKind::LocalBranch}}));
-    EXPECT_EQ(loaded.graph.rows[2].decorations, (std::vector<domain::Decoration>{{"v1", domain::DecorationKind::Tag}}));
+    EXPECT_EQ(loaded.graph.decorations(2), (std::vector<domain::Decoration>{{"v1", domain::DecorationKind::Tag}}));
 }
 
 TEST_F(HistoryServiceRepo, RefreshOfAnUnchangedRepositoryReadsOnlyTheSnapshot) {
@@ -160,7 +160,7 @@ TEST_F(HistoryServiceRepo, RefreshAfterACommitLoadsTheNewHistory) {
     EXPECT_EQ(fresh.snapshot.head, newest);
     ASSERT_EQ(fresh.page.commits.size(), 6u);
     EXPECT_EQ(fresh.page.commits[0].id, newest);
-    EXPECT_EQ(fresh.graph.rows.size(), 6u);
+    EXPECT_EQ(fresh.graph.size(), 6u);
 }
 
 TEST_F(HistoryServiceRepo, NextPageContinuesTheShownHistory) {
@@ -179,7 +179,7 @@ TEST_F(HistoryServiceRepo, NextPageContinuesTheShownHistory) {
     loaded.page.commits.insert(loaded.page.commits.end(), page.commits.begin(), page.commits.end());
     const auto graph = domain::build_commit_graph(loaded.page.commits, loaded.snapshot, false);
     ASSERT_TRUE(graph.has_value()) << graph.error();
-    EXPECT_EQ(graph->rows.size(), 5u);
+    EXPECT_EQ(graph->size(), 5u);
     EXPECT_EQ(graph->lane_count, 1u);
 }
 
@@ -206,7 +206,7 @@ TEST_F(HistoryServiceRepo, BranchMovedBeforeThePageGivesChangedAndDropsThePage) 
 // The last loaded commit's parent is beyond the page: a lane runs on to the bottom unless a text
 // filter narrows the list to direct links.
 bool last_row_has_edge(const LoadedHistory& loaded) {
-    const auto& segments = loaded.graph.rows.back().segments;
+    const auto segments = loaded.graph.segments(loaded.graph.size() - 1);
     return !segments.empty() && segments.back().from_anchor() == domain::anchor_value(domain::SegmentAnchor::Middle);
 }
 

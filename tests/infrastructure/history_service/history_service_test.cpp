@@ -66,9 +66,9 @@ TEST_P(OpenHistory, ReadsThePageTheFilterAsksForAndBuildsTheGraph) {
     EXPECT_EQ(reader.calls, GetParam().calls);
     EXPECT_TRUE(domain::snapshot_equals(loaded->snapshot, snapshot_at("M")));
     EXPECT_EQ(loaded->page, page_with_outside_parent());
-    ASSERT_EQ(loaded->graph.rows.size(), 2u);
+    ASSERT_EQ(loaded->graph.size(), 2u);
     EXPECT_EQ(has_lane_to_outside(loaded->graph), !GetParam().text_filter);
-    EXPECT_EQ(loaded->graph.rows[0].decorations,
+    EXPECT_EQ(loaded->graph.decorations(0),
               (std::vector<domain::Decoration>{{"HEAD \u2192 main", domain::DecorationKind::Head}}));
 }
 

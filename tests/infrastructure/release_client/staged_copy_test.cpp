@@ -70,7 +70,7 @@ TEST_F(StagedCopyTest, CopyIsVerifiedMarkedAndNeverReplacesAFile) {
 
     auto again = finalize_staged_release(staged, destination);
     ASSERT_FALSE(again);
-    EXPECT_EQ(again.error(), platform::os_error_text(EEXIST));
+    EXPECT_EQ(again.error(), "TeskSetup-0.2.14-x64.exe already exists; nothing was replaced.");
     EXPECT_EQ(entries_in(target.path()), 1u) << "the temporary copy is gone";
     EXPECT_EQ(finalize_staged_release(staged, target.path() / "missing" / "x.exe").error(),
               platform::os_error_text(ENOENT));

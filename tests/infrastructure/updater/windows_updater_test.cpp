@@ -155,7 +155,7 @@ TEST_F(WindowsUpdaterTest, UnregisteredCopyDownloadsAndOffersToSave) {
     write_file(home.path() / "taken.exe", "keep me");
     auto taken = updater.updater_save_installer(home.path() / "taken.exe");
     ASSERT_FALSE(taken);
-    EXPECT_EQ(taken.error(), platform::os_error_text(EEXIST));
+    EXPECT_EQ(taken.error(), "taken.exe already exists; nothing was replaced.");
     EXPECT_EQ(read_file(home.path() / "taken.exe"), "keep me");
     EXPECT_EQ(updater.updater_save_installer("relative-name.exe").error(), "Missing destination directory");
 

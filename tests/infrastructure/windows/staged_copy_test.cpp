@@ -84,7 +84,7 @@ TEST_F(WindowsStagedCopy, TheCopyIsMarkedAndNeverReplacesAFile) {
 
     auto again = finalize_staged_release(staged, destination);
     ASSERT_FALSE(again);
-    EXPECT_FALSE(again.error().empty());
+    EXPECT_EQ(again.error(), "TeskSetup-0.2.14-x64.exe already exists; nothing was replaced.");
     EXPECT_EQ(files_in(target.path()), std::vector<std::wstring>{L"TeskSetup-0.2.14-x64.exe"});
     EXPECT_EQ(read_file(destination), payload);
 

@@ -42,7 +42,7 @@ TEST(PathPrompts, CommandLinesCarryThePromptAndTheStartingPlace) {
                                                            "/home/user/src"}));
     const ui::SavePromptOptions save{"/tmp/updates", "TeskSetup-0.2.14-x64.exe", "Save installer"};
     EXPECT_EQ(save_prompt_command(PromptProgram::Zenity, save).arguments,
-              (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite", "--title=Save installer",
+              (std::vector<std::string>{"--file-selection", "--save", "--title=Save installer",
                                         "--filename=/tmp/updates/TeskSetup-0.2.14-x64.exe"}));
     EXPECT_EQ(save_prompt_command(PromptProgram::Kdialog, save).arguments,
               (std::vector<std::string>{"--title", "Save installer", "--getsavefilename",

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "infrastructure/git_cli/git_cli.hpp"
 #include "presentation/app/actions.hpp"
@@ -97,7 +99,9 @@ protected:
     SessionSlot session_with(domain::SessionState state) {
         return SessionSlot{std::make_unique<SessionFile>(m_session_file), std::move(state)};
     }
-    [[nodiscard]] domain::SessionState stored_session() const {
+    // What is on disk once the saves given so far are written: a click saves in the background.
+    [[nodiscard]] domain::SessionState stored_session() {
+        if (m_view) view().flush_session();
         auto loaded = SessionFile(m_session_file).load_session();
         EXPECT_TRUE(loaded.has_value());
         return loaded ? *loaded : domain::SessionState{};
@@ -265,7 +269,7 @@ TEST_F(TeskTest, LoadsTheArgumentInTheBackgroundAndSavesTheSession) {
     ASSERT_TRUE(view().history_page.has_value());
     ASSERT_EQ((*view().history_page)->commits.size(), 2u);
     EXPECT_EQ((*view().history_page)->commits[0].id, head);
-    EXPECT_EQ(view().graph.rows.size(), 2u);
+    EXPECT_EQ(view().graph.size(), 2u);
     EXPECT_EQ(view().applied_filter, domain::HistoryFilter{});
     const std::vector<fs::path> recent = {repo.root(), "/elsewhere", "/older"};
     EXPECT_EQ(view().recent_projects, recent);
@@ -478,7 +482,8 @@ TEST_F(TeskTest, ClosingRecordsThePlacementAndSaves) {
     open(std::move(args));
     m_window->maximize();
     EXPECT_TRUE(view().on_main_window_close(*m_window));
-    const domain::SessionState stored = stored_session();
+    // The close request itself waits for the save: the file holds it without a flush.
+    const domain::SessionState stored = SessionFile(m_session_file).load_session().value_or(domain::SessionState{});
     ASSERT_TRUE(stored.window.has_value());
     EXPECT_EQ(stored.window->mode, domain::WindowMode::Maximized);
     EXPECT_EQ(stored.window->width, m_window->window_bounds().restore.size.width);
@@ -503,10 +508,69 @@ TEST_F(TeskTest, FailedSaveIsReportedOnStandardErrorAndTheLiveStateKept) {
     std::ostringstream captured;
     std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
     view().on_toggle_sidebar();
+    view().flush_session();
     std::cerr.rdbuf(previous);
     EXPECT_EQ(captured.str(), "Could not save Tesk session: No space left on device\n");
     EXPECT_EQ(watched->saves, 1);
     EXPECT_FALSE(view().session->state.sidebar_visible);
+}
+
+// A store whose save blocks until the test opens it, or gives up after a while so that a click that
+// waits for the disk fails the test instead of hanging it.
+class BlockingStore final : public infrastructure::session_store::SessionStore {
+public:
+    Result<domain::SessionState> load_session() const override { return domain::SessionState{}; }
+    Result<void> save_session(const domain::SessionState& state) const override {
+        std::unique_lock lock(m_mutex);
+        const bool opened = m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_open; });
+        saved.push_back({state.sidebar_visible, opened});
+        return {};
+    }
+    void open() const {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    struct Save {
+        bool sidebar_visible;
+        bool written_after_open;
+    };
+    // Written by the writer thread; read after a flush.
+    mutable std::vector<Save> saved;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_open = false;
+};
+
+TEST_F(TeskTest, AClickReturnsWhileItsSaveWaitsForTheDiskAndQuitWaitsForIt) {
+    TeskArgs args;
+    auto store = std::make_unique<BlockingStore>();
+    const BlockingStore* disk = store.get();
+    args.session = SessionSlot{std::move(store), {}};
+    open(std::move(args));
+    view().on_toggle_sidebar();
+    // The click came back with its save still blocked in the store.
+    disk->open();
+    view().on_app_quit();
+    ASSERT_FALSE(disk->saved.empty());
+    EXPECT_TRUE(disk->saved.front().written_after_open);
+    EXPECT_FALSE(disk->saved.back().sidebar_visible);
+}
+
+TEST_F(TeskTest, QuitWritesTheLastClickBeforeItReturns) {
+    TeskArgs args;
+    args.session = session_with({});
+    open(std::move(args));
+    view().on_toggle_sidebar();
+    view().toggle_filters(*m_window);
+    view().on_app_quit();
+    const domain::SessionState stored = SessionFile(m_session_file).load_session().value_or(domain::SessionState{});
+    EXPECT_FALSE(stored.sidebar_visible);
+    EXPECT_TRUE(stored.filters_visible);
 }
 
 TEST_F(TeskTest, LosingActivationClosesTheMenusAndPalette) {

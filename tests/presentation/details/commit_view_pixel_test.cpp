@@ -88,7 +88,8 @@ Tesk sample_view() {
         std::make_shared<const domain::LoadedCommits>(domain::LoadedCommits{domain::CommitList({commit}), true});
     domain::GraphRow row;
     row.decorations = {{"HEAD -> main", domain::DecorationKind::Head}, {"origin/main", domain::DecorationKind::RemoteBranch}};
-    view.graph.rows = {row};
+    view.graph = domain::CommitGraph();
+    view.graph.push_back(row);
     view.graph.lane_count = 1;
     view.selected_commit = commit.id;
     view.commit_details = domain::CommitDetails{

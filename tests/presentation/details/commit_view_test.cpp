@@ -80,6 +80,34 @@ TEST_F(CommitView, RootCommitAndNothingSelected) {
     EXPECT_TRUE(shows_text("Root commit"));
 }
 
+TEST_F(CommitViewTest, ACommitWithoutAReadableDateShowsNoDate) {
+    // Author lines git cannot date, written as raw commit objects on top of a normal commit.
+    testing::GitRepo repo;
+    const std::string base = repo.commit("Dated", {{"a.txt", "1\n"}});
+    const std::string tree = repo.git({"rev-parse", "HEAD^{tree}"});
+    std::string parent = base;
+    for (const char* author : {"Broken Date <b@example.com> notadate +0000", "No Date <n@example.com>"}) {
+        repo.write(".git/raw-commit", fmt::format("tree {}\nparent {}\nauthor {}\n"
+                                                  "committer C <c@example.com> 1704067200 +0000\n\nUndated\n",
+                                                  tree, parent, author));
+        parent = repo.git({"-c", "alias.raw=!git hash-object -t commit -w --literally .git/raw-commit", "raw"});
+    }
+    repo.git({"update-ref", "refs/heads/main", parent});
+    ASSERT_EQ(repo.git({"log", "-1", "--format=%aI", parent}), "%aI");
+
+    open(repo.root());
+    ASSERT_TRUE(m_window->bounds_of(ui::ElementId(parent)).has_value());
+    EXPECT_TRUE(shows_text("No Date"));
+    EXPECT_FALSE(shows_text("%aI"));
+    ASSERT_TRUE(view().history_page && *view().history_page);
+    for (const auto& commit : (*view().history_page)->commits) {
+        EXPECT_EQ(commit.author_date.empty(), commit.id != base) << commit.author_name;
+    }
+    select(parent);
+    EXPECT_TRUE(shows_text("n@example.com"));
+    EXPECT_FALSE(shows_text("%aI"));
+}
+
 TEST_F(CommitView, AnIdThatIsNotLoadedKeepsTheSelection) {
     open(h.repo.root());
     select(h.renamed);

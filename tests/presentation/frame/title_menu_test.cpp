@@ -3,6 +3,8 @@
 #include "frame_fixture.hpp"
 #include "presentation/menu/menu_navigation.hpp"
 #include "presentation/menu/title_menu.hpp"
+#include "presentation/title_bar/title_bar.hpp"
+#include "support/git_repo.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::presentation::app {
@@ -138,6 +140,42 @@ TEST_F(TitleMenuTest, PressesOutsideThePopupCloseItExceptOnTheMenuStrip) {
     EXPECT_EQ(view().menu_phase, MenuPhase::Open);
 }
 
+// The caption's press moves the window and never reaches the content as a click, yet it is a
+// press outside whatever menu is open.
+TEST_F(TitleMenuTest, ACaptionPressClosesAnOpenTitleMenuOrContextMenu) {
+    tesk::testing::GitRepo repo;
+    const auto id = repo.commit("one", {{"a.txt", "a\n"}});
+    view().load_repository(h.app(), repo.root(), kHistoryPageLimit, {});
+    h.settle();
+    ASSERT_TRUE(view().snapshot.has_value());
+    const ui::Point mark{20, 18};
+    const ui::Point empty_bar{h.window().viewport_size().width - 3 * title_bar::kCaptionButtonWidth - 40, 18};
+    struct Case {
+        const char* what;
+        bool context_menu;
+        ui::Point at;
+    };
+    for (const Case& c : {Case{"title menu, Tesk mark", false, mark}, Case{"title menu, empty title bar", false, empty_bar},
+                          Case{"context menu, Tesk mark", true, mark},
+                          Case{"context menu, empty title bar", true, empty_bar}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(h.window().window_control_at(c.at), ui::WindowControlArea::Caption);
+        if (c.context_menu) {
+            view().open_commit_menu(h.window(), h.app(), id, {300, 200});
+            ASSERT_TRUE(view().context_menu.has_value());
+        } else {
+            h.click("File");
+            ASSERT_EQ(view().menu_phase, MenuPhase::Open);
+        }
+        h.settle();
+        h.input().mouse_down(c.at);
+        h.input().mouse_up(c.at);
+        h.settle();
+        EXPECT_EQ(view().menu_phase, MenuPhase::Closed);
+        EXPECT_FALSE(view().context_menu.has_value());
+    }
+}
+
 TEST_F(TitleMenuTest, KeysMoveTheHighlightOverEnabledRowsAndAccept) {
     // File without a repository: "Refresh repository" is disabled.
     h.press("alt-f");
@@ -205,6 +243,39 @@ TEST_F(TitleMenuTest, AMenuWithoutEnabledRowsKeepsTheHighlightAtZero) {
     h.press("enter");
     EXPECT_EQ(view().highlighted, 0u);
     EXPECT_EQ(view().menu_phase, MenuPhase::Open);
+}
+
+// A Git operation keeps the view busy; leaving the repository while it runs says why nothing
+// happens, by Ctrl+O and by a recent project alike.
+TEST_F(TitleMenuTest, LeavingDuringAGitOperationShowsTheWaitMessage) {
+    view().recent_projects = {"/srv/code/other"};
+    // What a running operation sets.
+    view().busy = true;
+    view().operation_running = true;
+    const auto generation = view().load_generation;
+    const std::optional<std::string> wait = "Wait for the Git operation to finish before leaving this repository.";
+
+    h.press("ctrl-o");
+    EXPECT_EQ(view().status.text, wait);
+    EXPECT_TRUE(view().status.error);
+    EXPECT_TRUE(h.headless().fake_prompts().prompts_shown.empty());
+
+    view().set_status(std::nullopt, false);
+    h.click("projects");
+    ASSERT_EQ(view().menu_phase, MenuPhase::Open);
+    h.click(ui::ElementId::integer(1));
+    EXPECT_EQ(view().status.text, wait);
+    EXPECT_TRUE(view().status.error);
+    EXPECT_EQ(view().load_generation, generation);
+
+    // A load alone keeps the view busy too, and then nothing is said.
+    view().operation_running = false;
+    view().set_status(std::nullopt, false);
+    h.press("ctrl-o");
+    h.click("projects");
+    h.click(ui::ElementId::integer(1));
+    EXPECT_FALSE(view().status.text.has_value());
+    EXPECT_EQ(view().load_generation, generation);
 }
 
 TEST_F(TitleMenuTest, RecentRowsShowNameAndPathAndMarkTheOpenRepository) {

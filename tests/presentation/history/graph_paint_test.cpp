@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
+
+#include "domain/graph/lane.hpp"
+#include "support/generated_history.hpp"
+#include "support/reference_graph.hpp"
 
 namespace tesk::presentation::history {
 namespace {
@@ -115,6 +121,42 @@ TEST(GraphPaintTest, TheCircleFlattensIntoPointsAtItsRadius) {
         }
     }
     EXPECT_GT(points, 8u);
+}
+
+
+bool same_command(const ui::PathCommand& a, const ui::PathCommand& b) {
+    return a.kind == b.kind && a.to == b.to && a.control1 == b.control1 && a.control2 == b.control2 &&
+           a.radius == b.radius && a.start_angle == b.start_angle && a.end_angle == b.end_angle;
+}
+
+bool same_paths(const std::vector<ui::Path>& a, const std::vector<ui::Path>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ui::Path& x, const ui::Path& y) {
+        return x.color == y.color && x.stroke_width == y.stroke_width && x.antialias == y.antialias &&
+               std::equal(x.commands.begin(), x.commands.end(), y.commands.begin(), y.commands.end(), same_command);
+    });
+}
+
+// Every row of a history with hundreds of lanes paints exactly the paths of the row with all of
+// its pieces listed, as the plain assembly gives it.
+TEST(GraphPaintTest, ManyLaneRowsPaintWhatTheirFullPieceListsPaint) {
+    const auto commits = testing::generate_history({.commits = 3000, .max_branches = 300, .seed = 7});
+    const domain::RepositorySnapshot snapshot = testing::generated_snapshot(commits, 100, 7);
+    const auto graph = domain::build_commit_graph(commits, snapshot, false);
+    const auto reference = testing::reference_graph(commits, snapshot, false);
+    ASSERT_TRUE(graph.has_value() && reference.has_value());
+    ASSERT_GE(graph->lane_count, 100u);
+    ASSERT_EQ(graph->size(), reference->rows.size());
+    const theme::ThemeColors colors = theme::theme_colors(theme::theme_by_name(std::nullopt, 0));
+    const GraphGeometry geometry = graph_geometry(graph->lane_count);
+    for (std::size_t r = 0; r < reference->rows.size(); ++r) {
+        const domain::GraphRow& row = reference->rows[r];
+        const bool merge = commits[r].parents.size() >= 2;
+        const GraphRowData full{std::vector<GraphSegment>(row.segments.begin(), row.segments.end()), geometry,
+                                colors.accents, row.lane, row.color, merge};
+        ASSERT_TRUE(same_paths(graph_row_paths(kCell, graph_row_data(*graph, r, merge, geometry, colors)),
+                               graph_row_paths(kCell, full)))
+            << "row " << r;
+    }
 }
 
 }  // namespace

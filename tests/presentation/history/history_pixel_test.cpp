@@ -10,14 +10,12 @@
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/offscreen_platform.hpp"
 #include "support/fake_updater.hpp"
+#include "support/pixel_compare.hpp"
 
 namespace tesk::presentation::history {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kReference =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "history_pane_reference.png";
 
 // Only the history pane of a real view, so that the picture follows nothing but the pane.
 struct PaneView {
@@ -86,24 +84,6 @@ private:
     std::string m_error;
 };
 
-struct Difference {
-    double differing_fraction = 0;
-    int largest = 0;
-};
-
-Difference compare(const platform::gl::RgbaImage& a, const platform::gl::RgbaImage& b) {
-    Difference result;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])));
-        if (worst > 2) ++differing;
-        result.largest = std::max(result.largest, worst);
-    }
-    result.differing_fraction = static_cast<double>(differing) / static_cast<double>(a.pixels.size() / 4);
-    return result;
-}
-
 std::array<int, 3> pixel(const platform::gl::RgbaImage& image, int x, int y) {
     const auto* p = &image.pixels[static_cast<std::size_t>((y * image.width + x) * 4)];
     return {p[0], p[1], p[2]};
@@ -117,21 +97,9 @@ TEST(HistoryPixelTest, ThirtyRowsOfAManyLaneHistoryMatchTheStoredImage) {
     ASSERT_TRUE(picture.error().empty()) << picture.error();
     auto image = picture.render();
     ASSERT_TRUE(image) << image.error();
-    if (std::getenv("TESK_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        ASSERT_TRUE(platform::gl::write_png(kReference, *image));
-        GTEST_SKIP() << "reference image written to " << kReference;
-    }
-    auto reference = platform::gl::read_png(kReference);
-    ASSERT_TRUE(reference) << reference.error();
-    ASSERT_EQ(reference->width, image->width);
-    ASSERT_EQ(reference->height, image->height);
-    const auto difference = compare(*image, *reference);
-    if (difference.differing_fraction > 0.002 || difference.largest > 64) {
-        const auto actual = fs::temp_directory_path() / "history_pane_actual.png";
-        (void)platform::gl::write_png(actual, *image);
-        ADD_FAILURE() << "the history pane differs from " << kReference << " in " << difference.differing_fraction * 100
-                      << "% of the pixels (largest channel difference " << difference.largest << "); see " << actual;
-    }
+    const auto difference = tesk::testing::compare_with_reference(*image, "history_pane_reference.png", tesk::testing::kExactDrawing);
+    if (difference == "written") GTEST_SKIP() << "reference image written";
+    EXPECT_FALSE(difference.has_value()) << *difference;
 }
 
 // Lane 0 runs through every row of the fixture; where two rows meet, the pieces of both overlap,

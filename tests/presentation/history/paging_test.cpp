@@ -27,7 +27,7 @@ TEST(HistoryPagingTest, ScrollingToTheEndTwiceLoadsTwoPagesOneRequestEach) {
     main.settle();
     EXPECT_EQ(main.loaded(), 2000u);
     EXPECT_EQ(main.view().history_limit, 2000u);
-    EXPECT_EQ(main.view().graph.rows.size(), 2000u);
+    EXPECT_EQ(main.view().graph.size(), 2000u);
     EXPECT_EQ(reader->page_reads(), 1);
     // The rows near the old end are far from the new end: no further request.
     main.view().notify();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "presentation/operations/operation_menu.hpp"
+#include "presentation/operations/operation_texts.hpp"
 #include "presentation/operations/operation_view_fixture.hpp"
 
 namespace tesk::presentation::app::test {
@@ -234,9 +235,9 @@ TEST_F(OperationViewTest, NameInputTakesTypedTextPasteAndBackspaceOnlyForNameKin
     key("a", "ä");
     key("backspace");
     EXPECT_EQ(name(), "v1.2-rc") << "backspace removes a whole character";
-    key("enter");
-    EXPECT_TRUE(view().context_menu.has_value()) << "enter does not confirm";
-    EXPECT_EQ(view().context_menu->pending_kind(), K::CreateTag);
+    platform().fake_clipboard().write_text("rc\n2\r\n");
+    key("ctrl-v");
+    EXPECT_EQ(name(), "v1.2-rcrc2") << "a pasted line break is not taken into the name";
 
     // A kind without a name ignores typing.
     open_commit(id);
@@ -246,6 +247,68 @@ TEST_F(OperationViewTest, NameInputTakesTypedTextPasteAndBackspaceOnlyForNameKin
     key("ctrl-v");
     EXPECT_EQ(name(), "");
     EXPECT_EQ(view().context_menu->pending_kind(), K::CherryPick);
+}
+
+// Keys and clicks go through the window's dispatch, as the user's do.
+TEST_F(OperationViewTest, NameBoxConfirmsOnEnterAndKeepsARefusedNameWithTheRefusal) {
+    GitRepo repo;
+    const auto id = repo.commit("one", {{"a.txt", "a\n"}});
+    repo.git({"branch", "topic"});
+    open(repo);
+    const auto press = [&](std::string_view keystroke, std::optional<std::string> typed = std::nullopt) {
+        input().key_down(keystroke, std::move(typed));
+        settle();
+    };
+    struct Case {
+        const char* what;
+        bool branch;  // rename "topic" instead of tagging the commit
+        std::string typed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"an empty name", false, "", "Invalid tag name."},
+        {"a name that reads as an option", false, "-v1", "Invalid tag name."},
+        {"a tag name git refuses", false, "v1..2", "Invalid tag name."},
+        {"a branch name git refuses", true, "new name", "Invalid branch name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.branch) {
+            open_branch("topic");
+            click(std::string(operations::operation_label(K::RenameBranch)));
+        } else {
+            open_commit(id);
+            click(std::string(operations::operation_label(K::CreateTag)));
+        }
+        ASSERT_TRUE(view().context_menu.has_value());
+        for (char ch : c.typed) press(ch == ' ' ? "space" : std::string(1, ch), std::string(1, ch));
+        press("enter");
+        ASSERT_TRUE(view().context_menu.has_value()) << "the panel stays open";
+        EXPECT_EQ(view().context_menu->name, c.typed);
+        EXPECT_EQ(view().context_menu->name_refusal, c.refusal);
+        EXPECT_TRUE(shows_text(c.refusal));
+        EXPECT_FALSE(view().busy);
+        EXPECT_FALSE(view().status.text.has_value());
+        // Typing again takes the refusal away; Escape cancels.
+        press("x", "x");
+        EXPECT_FALSE(view().context_menu->name_refusal.has_value());
+        press("escape");
+        EXPECT_FALSE(view().context_menu.has_value());
+    }
+    EXPECT_EQ(repo.git({"tag", "--list"}), "");
+    EXPECT_EQ(repo.try_git({"rev-parse", "-q", "--verify", "refs/heads/topic"}).out.empty(), false);
+
+    // A valid name, pasted with a line break, is created by Enter.
+    open_commit(id);
+    click(std::string(operations::operation_label(K::CreateTag)));
+    platform().fake_clipboard().write_text("re\nlease\r\n");
+    press("ctrl-v");
+    EXPECT_EQ(view().context_menu->name, "release");
+    press("enter");
+    settle();
+    EXPECT_FALSE(view().context_menu.has_value());
+    EXPECT_EQ(repo.git({"tag", "--list"}), "release");
+    EXPECT_FALSE(view().status.error);
 }
 
 TEST(OperationMenuTest, PopLastCharacterRemovesOneWholeUtf8Sequence) {

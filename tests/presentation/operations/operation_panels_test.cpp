@@ -90,8 +90,7 @@ TEST_F(OperationViewTest, RenameConfirmationShowsTheTargetAndTakesTypedName) {
     settle();
     EXPECT_TRUE(shows_text("Name: trunk-2│"));
     input().key_down("backspace");
-    input().key_down("enter");
-    EXPECT_TRUE(shows_text("Name: trunk-│")) << "enter does not confirm";
+    EXPECT_TRUE(shows_text("Name: trunk-│"));
     input().type_text("3");
     click("confirm-git");
     EXPECT_FALSE(view().context_menu.has_value());

@@ -124,12 +124,17 @@ TEST_F(OperationViewTest, ReloadFilterFollowsTheDeletedOrRenamedBranch) {
     }
 }
 
-TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
-    GitRepo repo;
+// a.txt "base" on main, then a branch "topic" that changes it, with main checked out again.
+void add_topic_changing_a(GitRepo& repo) {
     repo.commit("base", {{"a.txt", "base\n"}});
     repo.git({"switch", "-q", "-c", "topic"});
     repo.commit("theirs", {{"a.txt", "topic\n"}});
     repo.git({"switch", "-q", "main"});
+}
+
+TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
+    GitRepo repo;
+    add_topic_changing_a(repo);
     repo.commit("ours", {{"a.txt", "main\n"}});
     open(repo);
     open_branch("topic");
@@ -140,6 +145,32 @@ TEST_F(OperationViewTest, FailedMergeReloadsAndShowsTheConflict) {
     ASSERT_TRUE(view().snapshot->operation.has_value()) << "the reload reads the merge state";
     EXPECT_EQ(view().snapshot->operation->kind, "merge");
     EXPECT_EQ(view().snapshot->operation->conflicted_paths, (std::vector<std::string>{"a.txt"}));
+}
+
+// git counts the replayed commits with carriage returns, as for a terminal; the panel shows each
+// line as the terminal is left with it.
+TEST_F(OperationViewTest, ARebaseConflictShowsGitsLinesAsATerminalLeavesThem) {
+    GitRepo repo;
+    add_topic_changing_a(repo);
+    repo.commit("one", {{"b.txt", "b\n"}});
+    repo.commit("two", {{"a.txt", "main\n"}});
+    open(repo);
+    open_branch("topic");
+    confirm(K::Rebase);
+    const std::string raw = view().status.text.value_or("");
+    ASSERT_TRUE(raw.starts_with("Conflict during git rebase.")) << raw;
+    ASSERT_NE(raw.find("Rebasing (2/2)\rerror: could not apply"), std::string::npos) << raw;
+
+    settle();
+    std::optional<std::string> shown;
+    for (const auto& element : window().elements()) {
+        if (element.kind == ui::NodeKind::Text && element.text.starts_with("Conflict during git rebase.")) shown = element.text;
+    }
+    ASSERT_TRUE(shown.has_value()) << "the Git output panel shows the conflict";
+    EXPECT_EQ(shown->find('\r'), std::string::npos) << *shown;
+    EXPECT_EQ(shown->find("Rebasing"), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("\nerror: could not apply"), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("\nhint: "), std::string::npos) << "the lines after it stay" << *shown;
 }
 
 TEST_F(OperationViewTest, RepositoryChangedAfterTheMenuOpenedRefusesAndWritesNothing) {

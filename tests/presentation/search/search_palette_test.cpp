@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "infrastructure/git_cli/git_cli.hpp"
 #include "infrastructure/session_store/session_store.hpp"
 #include "presentation/app/actions.hpp"
 #include "presentation/app/tesk.hpp"
+#include "presentation/search/search_texts.hpp"
 #include "support/fake_updater.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/headless/headless_platform.hpp"
@@ -122,6 +125,7 @@ TEST_F(SearchPaletteTest, AcceptingAThemeAppliesAndStoresIt) {
     keys("enter");
     EXPECT_FALSE(view().search_palette.has_value());
     EXPECT_EQ(view().theme.name, "Nord Dark");
+    view().flush_session();
     auto stored = infrastructure::session_store::SessionFile(m_file).load_session();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->theme, "Nord Dark");
@@ -150,6 +154,35 @@ TEST_F(SearchPaletteTest, PasteKeepsTheFirstSixtyFourCharacters) {
     EXPECT_EQ(view().search_palette->query, std::string(64, 'q'));
     keys("w");
     EXPECT_EQ(view().search_palette->query.size(), 64u);
+}
+
+TEST_F(SearchPaletteTest, PastedLineBreaksBecomeSpacesAndTheQueryStaysOneLine) {
+    open();
+    view().open_search(*m_window, SearchMode::SearchEverywhere);
+    settle();
+    keys("x", "x");
+    const auto one_line = m_window->bounds_of_text(fmt::format(fmt::runtime(search::kQueryWithCaret), "x"));
+    ASSERT_TRUE(one_line.has_value());
+    keys("backspace");
+    m_platform->fake_clipboard().write_text("side\nby\r\nside\rdiff");
+    keys("ctrl-v");
+    EXPECT_EQ(view().search_palette->query, "side by side diff");
+    const auto shown = m_window->bounds_of_text(fmt::format(fmt::runtime(search::kQueryWithCaret), "side by side diff"));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->size.height, one_line->size.height);
+}
+
+TEST_F(SearchPaletteTest, APressOfAnyButtonOutsideThePanelCloses) {
+    open();
+    for (const auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
+        view().open_search(*m_window, SearchMode::SearchEverywhere);
+        settle();
+        ASSERT_TRUE(view().search_palette.has_value());
+        input().mouse_down({5, 790}, button);
+        input().mouse_up({5, 790}, button);
+        settle();
+        EXPECT_FALSE(view().search_palette.has_value()) << static_cast<int>(button);
+    }
 }
 
 TEST_F(SearchPaletteTest, AClickOnARowAcceptsItAndAClickOutsideCloses) {

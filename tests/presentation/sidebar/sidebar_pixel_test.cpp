@@ -16,6 +16,7 @@
 #include "presentation/filters/filters_panel.hpp"
 #include "support/fake_updater.hpp"
 #include "support/git_repo.hpp"
+#include "support/pixel_compare.hpp"
 
 namespace tesk::presentation::app {
 namespace {
@@ -24,46 +25,16 @@ namespace fs = std::filesystem;
 using platform::gl::RgbaImage;
 using testing::GitRepo;
 
-const fs::path kData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
-
 RgbaImage crop(const RgbaImage& image, ui::Bounds area) {
-    const int x0 = static_cast<int>(area.origin.x), y0 = static_cast<int>(area.origin.y);
-    const int w = std::min(static_cast<int>(area.size.width), image.width - x0);
-    const int h = std::min(static_cast<int>(area.size.height), image.height - y0);
-    RgbaImage out{w, h, {}};
-    out.pixels.reserve(static_cast<std::size_t>(w * h * 4));
-    for (int y = y0; y < y0 + h; ++y) {
-        const auto* row = &image.pixels[static_cast<std::size_t>((y * image.width + x0) * 4)];
-        out.pixels.insert(out.pixels.end(), row, row + static_cast<std::ptrdiff_t>(w * 4));
-    }
-    return out;
+    return testing::crop(image, static_cast<int>(area.origin.x), static_cast<int>(area.origin.y),
+                         static_cast<int>(area.size.width), static_cast<int>(area.size.height));
 }
 
-// Fails with the share of differing pixels unless the image matches the stored one closely
-// (font rasterising may differ by a shade at glyph edges).
+// Font rasterising may differ by a shade at glyph edges.
 void expect_matches_reference(const RgbaImage& image, const std::string& name) {
-    const fs::path reference_file = kData / (name + ".png");
-    if (std::getenv("TESK_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        ASSERT_TRUE(platform::gl::write_png(reference_file, image));
-        GTEST_SKIP() << "reference image written to " << reference_file;
-    }
-    auto reference = platform::gl::read_png(reference_file);
-    ASSERT_TRUE(reference) << reference.error();
-    ASSERT_EQ(reference->width, image.width);
-    ASSERT_EQ(reference->height, image.height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(image.pixels[i + c]) - int(reference->pixels[i + c])));
-        if (worst > 24) ++differing;
-    }
-    const double share = static_cast<double>(differing) / static_cast<double>(image.pixels.size() / 4);
-    if (share > 0.003) {
-        const fs::path actual = fs::temp_directory_path() / (name + "_actual.png");
-        (void)platform::gl::write_png(actual, image);
-        ADD_FAILURE() << name << " differs from " << reference_file << " in " << share * 100 << "% of its pixels; see "
-                      << actual;
-    }
+    const auto difference = tesk::testing::compare_with_reference(image, name + ".png", {24, 0.003});
+    if (difference == "written") GTEST_SKIP() << "reference image written";
+    EXPECT_FALSE(difference.has_value()) << *difference;
 }
 
 // A clone two commits behind and one ahead of origin, with a second remote, branches and tags.

@@ -162,5 +162,17 @@ TEST_F(WhatsNewCheckTest, DecidesByTheRecordedVersion) {
     }
 }
 
+TEST_F(WhatsNewCheckTest, ClosingTheMainWindowQuitsWithWhatsNewStillOpen) {
+    auto& view = open("0.0.1");
+    view.check_whats_new(m_app, false);
+    m_app.run_until_parked();
+    ASSERT_EQ(open_windows().size(), 1u);
+    const auto main_windows = m_app.windows_with_root<app::Tesk>();
+    ASSERT_EQ(main_windows.size(), 1u);
+    m_app.window(main_windows.front().id)->request_close();
+    m_app.run_until_parked();
+    EXPECT_TRUE(m_app.is_quitting()) << "What's New does not keep the program running";
+}
+
 }  // namespace
 }  // namespace tesk::presentation::whats_new

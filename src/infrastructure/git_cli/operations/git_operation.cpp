@@ -8,6 +8,7 @@
 #include "domain/text/utf8.hpp"
 #include "infrastructure/git_cli/git_runner.hpp"
 #include "infrastructure/git_cli/operations/branch_delete.hpp"
+#include "infrastructure/git_cli/operations/branch_merge.hpp"
 #include "infrastructure/git_cli/operations/conflict.hpp"
 #include "infrastructure/git_cli/operations/operation_command.hpp"
 #include "infrastructure/git_cli/operations/preconditions.hpp"
@@ -99,6 +100,7 @@ Result<std::string> run_checked(const domain::RepositorySnapshot& snapshot, Oper
 
     // 9. The kind's own command.
     if (kind == OperationKind::DeleteBranch) return delete_local_branch(snapshot, target, full_ref);
+    if (kind == OperationKind::Merge) return merge_local_branch(snapshot, target, full_ref);
     const auto command = operation_command(kind, id, target, full_ref, name);
     if (!command) return fail("Unknown Git operation.");
     return run_command(root, *command);

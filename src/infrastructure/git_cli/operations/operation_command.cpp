@@ -33,12 +33,11 @@ std::optional<OperationCommand> operation_command(domain::OperationKind kind, co
             return OperationCommand{{"diff", "--patch", "--no-color", "--no-ext-diff", "--no-textconv", full_ref, "HEAD",
                                      "--"},
                                     Patch};
-        case OperationKind::Merge:
-            return OperationCommand{{"merge", "--no-edit", "--no-autostash", full_ref}, ConflictAware};
         case OperationKind::Rebase:
             return OperationCommand{{"rebase", "--no-autostash", "--no-update-refs", full_ref}, ConflictAware};
         case OperationKind::CopyHash:
         case OperationKind::DeleteBranch:
+        case OperationKind::Merge:
         case OperationKind::Fetch:
         case OperationKind::Pull:
         case OperationKind::Push: return std::nullopt;

@@ -27,7 +27,7 @@ std::string commit_object(const std::string& id);
 
 // `id` is the verified commit id for the commit kinds; `short_name` and `full_ref` are the local
 // branch for the branch kinds; `name` is the new branch, tag or branch name. No value for the kinds
-// that run no single command (CopyHash, DeleteBranch and the remote kinds).
+// that run no single command (CopyHash, DeleteBranch, Merge and the remote kinds).
 std::optional<OperationCommand> operation_command(domain::OperationKind kind, const std::string& id,
                                                   const std::string& short_name, const std::string& full_ref,
                                                   const std::string& name);

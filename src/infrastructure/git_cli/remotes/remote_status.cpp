@@ -156,7 +156,7 @@ std::optional<domain::UpstreamStatus> read_upstream(const domain::RepositorySnap
     auto behind = parse_count(cursor);
     if (!behind) return std::nullopt;
 
-    // 9.
+    // 9. The upstream with its counts.
     return domain::UpstreamStatus{remote_name, upstream_branch, *ahead, *behind};
 }
 
@@ -165,7 +165,7 @@ void read_remote_status(domain::RepositorySnapshot& snapshot) {
     RemoteList found = read_remotes(snapshot.root);
     snapshot.remote_names = std::move(found.names);
     snapshot.remotes = std::move(found.remotes);
-    // 3.
+    // 3. The upstream of the current branch, when it has one.
     snapshot.upstream = read_upstream(snapshot);
 }
 

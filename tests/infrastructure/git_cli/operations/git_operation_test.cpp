@@ -341,6 +341,43 @@ std::vector<Success> commit_kind_successes() {
 INSTANTIATE_TEST_SUITE_P(Kinds, GitOperationNameLikeTheId, ::testing::ValuesIn(commit_kind_successes()),
                          [](const ::testing::TestParamInfo<Success>& row) { return test::case_name(row.param.label); });
 
+// The merge commit is titled as a plain `git merge <branch>` titles it, which a twin repository
+// made the same way shows: by the branch's short name, " into" the current branch unless that is
+// a default one, with the log when the configuration asks for it.
+TEST(GitOperationMerge, MessageIsTheOneGitGivesTheShortName) {
+    struct Case {
+        const char* label;
+        const char* into;  // the current branch
+        std::vector<std::string> config;
+    };
+    const Case cases[] = {
+        {"into the default branch", "main", {}},
+        {"into another branch", "work", {}},
+        {"with the merged log", "work", {"merge.log", "true"}},
+        {"with a configured default branch", "work", {"init.defaultBranch", "work"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        World ours = make_world();
+        World twin = make_world();
+        for (World* w : {&ours, &twin}) {
+            if (!c.config.empty()) w->repo.git({"config", c.config[0], c.config[1]});
+            w->repo.git({"switch", "-q", "-C", c.into, "main"});
+        }
+        ASSERT_EQ(ours.side, twin.side);
+        twin.repo.git_with_env({"merge", "-q", "--no-edit", "feature"}, twin.repo.next_dates());
+
+        auto result = run_git_operation(test::read_snapshot(ours.repo.root()), OperationKind::Merge, "feature", "");
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(ours.repo.git({"rev-parse", "HEAD^1", "HEAD^2"}), twin.repo.git({"rev-parse", "HEAD^1", "HEAD^2"}));
+        EXPECT_EQ(ours.repo.git({"log", "-1", "--format=%B"}), twin.repo.git({"log", "-1", "--format=%B"}));
+        EXPECT_EQ(ours.repo.git({"log", "-1", "--format=%s"}).find("refs/heads"), std::string::npos);
+        for (const auto& entry : std::filesystem::directory_iterator(ours.repo.root() / ".git")) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << entry.path();
+        }
+    }
+}
+
 TEST(GitOperationConflicts, StopsWithTheContinueOrAbortText) {
     struct Case {
         OperationKind kind;

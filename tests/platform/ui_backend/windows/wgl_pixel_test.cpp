@@ -1,39 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/gl/image_file.hpp"
 #include "platform/gl/offscreen_renderer.hpp"
 #include "platform/text/windows/dwrite_text_system.hpp"
 #include "platform/ui_backend/reference_scene.hpp"
+#include "support/pixel_compare.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tesk::platform::gl {
 namespace {
-
-// The same scene as the Linux pixel test, drawn through WGL with DirectWrite's glyphs; its text
-// differs from the FreeType image, so it has a reference image of its own.
-const std::filesystem::path kReference = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                         "data" / "ui_backend_reference_windows.png";
-
-struct Difference {
-    double differing_fraction = 0;  // pixels with any channel off by more than 2
-    int largest = 0;
-};
-
-Difference compare(const RgbaImage& a, const RgbaImage& b) {
-    Difference result;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])));
-        if (worst > 2) ++differing;
-        result.largest = std::max(result.largest, worst);
-    }
-    result.differing_fraction = static_cast<double>(differing) / static_cast<double>(a.pixels.size() / 4);
-    return result;
-}
 
 class WglRendering : public ::testing::Test {
 protected:
@@ -49,6 +26,8 @@ protected:
     std::unique_ptr<OffscreenRenderer> m_renderer;
 };
 
+// The same scene as the Linux pixel test, drawn through WGL with DirectWrite's glyphs; its text
+// differs from the FreeType image, so it has a reference image of its own.
 TEST_F(WglRendering, FixedSceneMatchesTheStoredImage) {
     ASSERT_TRUE(m_renderer->draw(testing::reference_scene(*m_text), ui::rgb(0x1e1f22)));
     EXPECT_LE(m_renderer->renderer().last_draw_calls(), 10);
@@ -56,21 +35,9 @@ TEST_F(WglRendering, FixedSceneMatchesTheStoredImage) {
     ASSERT_TRUE(image) << image.error();
     ASSERT_EQ(image->width, 480);
     ASSERT_EQ(image->height, 320);
-    if (std::getenv("TESK_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        ASSERT_TRUE(write_png(kReference, *image));
-        GTEST_SKIP() << "reference image written to " << kReference;
-    }
-    auto reference = read_png(kReference);
-    ASSERT_TRUE(reference) << reference.error();
-    ASSERT_EQ(reference->width, image->width);
-    ASSERT_EQ(reference->height, image->height);
-    const auto difference = compare(*image, *reference);
-    if (difference.differing_fraction > 0.002 || difference.largest > 64) {
-        const auto actual = std::filesystem::temp_directory_path() / "ui_backend_actual_windows.png";
-        (void)write_png(actual, *image);
-        ADD_FAILURE() << "the rendered scene differs from " << kReference << " in " << difference.differing_fraction * 100
-                      << "% of the pixels (largest channel difference " << difference.largest << "); see " << actual;
-    }
+    const auto difference = tesk::testing::compare_with_reference(*image, "ui_backend_reference_windows.png", tesk::testing::kExactDrawing);
+    if (difference == "written") GTEST_SKIP() << "reference image written";
+    EXPECT_FALSE(difference.has_value()) << *difference;
 }
 
 TEST_F(WglRendering, ScaleFactorDoublesTheDevicePixels) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <variant>
 #include <vector>
 
 #include "platform/win32/win32_platform.hpp"
@@ -23,6 +24,7 @@ public:
     std::function<ui::Bounds(const ui::Bounds&)> move_hook;
     ui::PlatformWindow* window = nullptr;
     float width = 640;
+    bool capture_presses = false;
 
     void on_frame() override {
         ++frames;
@@ -32,7 +34,13 @@ public:
             window->present(scene);
         }
     }
-    void on_input(const ui::InputEvent& event) override { inputs.push_back(event); }
+    void on_input(const ui::InputEvent& event) override {
+        inputs.push_back(event);
+        // As the framework's dispatch does: a press takes the pointer until the release.
+        if (!capture_presses || window == nullptr) return;
+        if (std::holds_alternative<ui::MouseDownEvent>(event)) window->set_mouse_capture(true);
+        if (std::holds_alternative<ui::MouseUpEvent>(event)) window->set_mouse_capture(false);
+    }
     bool on_close_requested() override {
         ++close_requests;
         return false;
@@ -158,6 +166,71 @@ TEST_F(Win32WindowTest, CaptionButtonsActOnReleaseOverTheSameButton) {
     // The system's close (Alt+F4, the task bar) asks the handler too.
     SendMessageW(hwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(m_handler.close_requests, 2);
+}
+
+// Real clicks, as the system's input queue delivers them to a window whose content takes the
+// pointer on a press: the release then comes as a client message, and the buttons must still act.
+class Win32CaptionClickTest : public Win32WindowTest {
+protected:
+    // Moves the pointer to a content point and presses or releases the left button there, then
+    // runs the message loop until the press or release has reached the content.
+    void mouse(int x, int y, DWORD button) {
+        POINT p{x, y};
+        ClientToScreen(hwnd(), &p);
+        const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+        const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = static_cast<LONG>((p.x * 65536 + screen_width / 2) / screen_width);
+        input.mi.dy = static_cast<LONG>((p.y * 65536 + screen_height / 2) / screen_height);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+        const std::size_t before = m_handler.inputs.size();
+        ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+        const bool down = button == MOUSEEVENTF_LEFTDOWN;
+        // Bounded at ten seconds for a loaded machine; it ends as soon as the event is there.
+        for (int i = 0; i < 1000; ++i) {
+            m_platform->pump(10);
+            for (std::size_t k = before; k < m_handler.inputs.size(); ++k) {
+                const auto& event = m_handler.inputs[k];
+                if (down ? std::holds_alternative<ui::MouseDownEvent>(event)
+                         : std::holds_alternative<ui::MouseUpEvent>(event)) {
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "the " << (down ? "press" : "release") << " never reached the content";
+    }
+    void click(int press_x, int release_x) {
+        mouse(press_x, 16, MOUSEEVENTF_LEFTDOWN);
+        mouse(release_x, 16, MOUSEEVENTF_LEFTUP);
+        m_platform->pump(0);
+    }
+};
+
+TEST_F(Win32CaptionClickTest, ButtonsActOnARealClickWhileTheContentHoldsThePointer) {
+    m_handler.capture_presses = true;
+    SetForegroundWindow(hwnd());
+    m_platform->pump(0);
+    // Close asks the handler, which keeps the window.
+    click(640 - 20, 640 - 20);
+    EXPECT_EQ(m_handler.close_requests, 1);
+    EXPECT_TRUE(IsWindow(hwnd()));
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Pressed on close, released on maximise: nothing.
+    click(640 - 20, 640 - 70);
+    EXPECT_EQ(m_handler.close_requests, 1);
+    EXPECT_FALSE(m_window->is_maximized());
+    // Maximise. (Under Wine without a window manager the top of a maximised window is not its own
+    // for the pointer, so it is restored here directly.)
+    click(640 - 70, 640 - 70);
+    EXPECT_TRUE(m_window->is_maximized());
+    m_window->restore();
+    m_platform->pump(0);
+    ASSERT_FALSE(m_window->is_maximized());
+    // Minimise.
+    click(640 - 120, 640 - 120);
+    EXPECT_TRUE(IsIconic(hwnd()));
+    m_window->restore();
 }
 
 TEST_F(Win32WindowTest, TheSystemsMoveStepsPassThroughTheMoveHookOnceEnabled) {

@@ -114,6 +114,9 @@ public:
     virtual void on_frame() = 0;
     virtual void on_input(const InputEvent& event) = 0;
     virtual bool on_close_requested() = 0;
+    // The system asks the program to end (a termination signal, the session ending): by default
+    // the same as a close request.
+    virtual bool on_system_quit_requested() { return on_close_requested(); }
     virtual void on_resized() = 0;
     virtual void on_moved() = 0;
     virtual void on_active_changed(bool active) = 0;

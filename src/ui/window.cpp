@@ -90,6 +90,10 @@ bool Window::needs_redraw() const { return m_dirty && m_platform && !m_internal-
 
 void Window::request_close() { on_close_requested(); }
 
+void Window::request_system_quit() { on_system_quit_requested(); }
+
+bool Window::system_quit_requested() const { return m_internal->system_quit; }
+
 void Window::close() {
     if (m_internal->closing) return;
     m_internal->closing = true;
@@ -335,6 +339,15 @@ bool Window::on_close_requested() {
     if (m_should_close && !m_should_close(*this, m_app)) return false;
     close();
     return true;
+}
+
+bool Window::on_system_quit_requested() {
+    // The internal state outlives a close inside the hook (it is destroyed on a later turn).
+    auto* internal = m_internal.get();
+    internal->system_quit = true;
+    const bool closed = on_close_requested();
+    internal->system_quit = false;
+    return closed;
 }
 
 void Window::on_resized() {

@@ -116,6 +116,10 @@ public:
     void start_window_resize(ResizeEdge edge);
     // Asks the close hook, then closes when it agrees.
     void request_close();
+    // As request_close, for a quit request of the system; the close hook can tell it apart.
+    void request_system_quit();
+    // True while the close hook answers a quit request of the system rather than the user's.
+    bool system_quit_requested() const;
     // Closes without asking.
     void close();
     // Closing this window quits the application, whatever other windows are open.
@@ -198,6 +202,7 @@ public:
     void on_frame() override;
     void on_input(const InputEvent& event) override;
     bool on_close_requested() override;
+    bool on_system_quit_requested() override;
     void on_caption_press(const MouseDownEvent& event) override;
     void on_resized() override;
     void on_moved() override;

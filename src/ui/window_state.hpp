@@ -59,6 +59,7 @@ struct Window::Internal {
     std::vector<std::unique_ptr<LayoutEngine>> engines;
     std::size_t engines_used = 0;
     bool closing = false;
+    bool system_quit = false;  // while the close hook answers a quit request of the system
 
     LayoutEngine& engine() {
         if (engines_used == engines.size()) engines.push_back(std::make_unique<LayoutEngine>());

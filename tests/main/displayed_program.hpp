@@ -20,10 +20,13 @@ inline void skip_leak_check(platform::Environment& environment) {
     environment.set("ASAN_OPTIONS", asan);
 }
 
-// Starts a program built beside the tests, without the leak check.
+enum class LeakCheck { kSkip, kKeep };
+
+// Starts a program built beside the tests, without the leak check unless asked to keep it.
 inline Result<platform::SpawnedProcess> spawn_built_program(const char* name, std::vector<std::string> arguments,
-                                                            platform::Environment environment) {
-    skip_leak_check(environment);
+                                                            platform::Environment environment,
+                                                            LeakCheck leaks = LeakCheck::kSkip) {
+    if (leaks == LeakCheck::kSkip) skip_leak_check(environment);
     platform::ProcessRequest request;
     request.program = built_program(name).string();
     request.arguments = std::move(arguments);

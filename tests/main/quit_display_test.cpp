@@ -8,7 +8,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +41,16 @@ bool process_alive(int pid) {
 }
 
 using testing::eventually;
+
+// Asks the program to quit as the system does (SIGTERM): its exit code, or nothing when it kept
+// running for a minute (it is killed then).
+std::optional<std::uint32_t> quit_and_wait(const platform::SpawnedProcess& program) {
+    if (::kill(program.pid, SIGTERM) != 0) return std::nullopt;
+    auto ended = platform::wait_process(program, 60'000);
+    if (ended && ended->has_value()) return **ended;
+    platform::kill_process(program);
+    return std::nullopt;
+}
 
 TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     auto display = testing::XvfbDisplay::start();
@@ -73,12 +85,7 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     const int git_pid = std::stoi(read_text(hung_pid));
     ASSERT_TRUE(process_alive(git_pid));
 
-    ASSERT_EQ(::kill(program->pid, SIGTERM), 0);
-    auto ended = platform::wait_process(*program, 60'000);
-    ASSERT_TRUE(ended) << ended.error();
-    if (!ended->has_value()) platform::kill_process(*program);
-    ASSERT_TRUE(ended->has_value()) << "the program kept running after quit";
-    EXPECT_EQ(**ended, 0u);
+    EXPECT_EQ(quit_and_wait(*program), std::optional<std::uint32_t>(0)) << "the program kept running or failed";
     EXPECT_TRUE(eventually([&] { return !process_alive(git_pid); }, std::chrono::seconds(10)))
         << "the hung git outlived the program";
     if (process_alive(git_pid)) ::kill(git_pid, SIGKILL);
@@ -88,6 +95,32 @@ TEST(QuitOnDisplayTest, EndsTheProcessAndTheGitReadThatHangs) {
     const std::string session = read_text(app_data.path() / "Tesk" / "session.json");
     EXPECT_TRUE(session.starts_with("{\"highest_version\":")) << session;
     EXPECT_NE(session.find("\"window\":{"), std::string::npos) << session;
+}
+
+// The program's own sanitizer build knows the system libraries' allocations as the tests do: a
+// normal run that opens a repository and is asked to quit exits 0 with the leak checker on.
+TEST(QuitOnDisplayTest, ASanitizerBuildQuitsWithExitZero) {
+    auto display = testing::XvfbDisplay::start();
+    ASSERT_TRUE(display) << display.error();
+    testing::GitRepo repo;
+    repo.commit("first", {{"a.txt", "a\n"}});
+    testing::TempDir app_data("appdata");
+    auto environment = platform::Environment::inherit();
+    environment.set("LOCALAPPDATA", app_data.path().string());
+    std::string asan = "detect_leaks=1";
+    if (const std::string* given = environment.get("ASAN_OPTIONS")) asan = *given + ":" + asan;
+    environment.set("ASAN_OPTIONS", asan);
+    auto program = testing::spawn_built_program("tesk", {repo.root().string()}, environment, testing::LeakCheck::kKeep);
+    ASSERT_TRUE(program) << program.error();
+
+    // The session names the repository once its history is loaded: the window is up and idle.
+    const fs::path session = app_data.path() / "Tesk" / "session.json";
+    const bool loaded = eventually([&] { return read_text(session).find(repo.root().string()) != std::string::npos; },
+                                   std::chrono::seconds(60));
+    if (!loaded) platform::kill_process(*program);
+    ASSERT_TRUE(loaded) << read_text(session);
+
+    EXPECT_EQ(quit_and_wait(*program), std::optional<std::uint32_t>(0)) << "the program kept running or failed";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -53,6 +54,22 @@ TEST_F(StartSessionTest, LoadsTheStoredState) {
     EXPECT_EQ(slot->state.theme, "Tokyo Night");
     EXPECT_FALSE(slot->state.sidebar_visible);
     EXPECT_EQ(m_errors.str(), "");
+}
+
+// A save cut short by a kill leaves its temporary file beside the session; the next start with a
+// session removes it once it is old enough to be no save in progress, and nothing else.
+TEST_F(StartSessionTest, RemovesTheTemporaryFilesOfAKilledSave) {
+    write_session(R"({"theme":"Tokyo Night"})");
+    const fs::path folder = m_file.parent_path();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".tmpKILLED", ".tmpRecent", "notes.txt"}) std::ofstream(folder / name) << "{";
+    fs::last_write_time(folder / ".tmpKILLED", old);
+    fs::last_write_time(folder / "notes.txt", old);
+    ASSERT_TRUE(start({}).has_value());
+    EXPECT_FALSE(fs::exists(folder / ".tmpKILLED"));
+    EXPECT_TRUE(fs::exists(folder / ".tmpRecent"));
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_EQ(session_text(), R"({"theme":"Tokyo Night"})");
 }
 
 TEST_F(StartSessionTest, UnreadableFileIsReportedAndReplacedByTheNextSave) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "domain/text/excerpt.hpp"
+
 namespace tesk::domain {
 namespace {
 
@@ -11,7 +13,8 @@ bool is_identifier_char(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A version text comes from the release service: only a short single-line excerpt is shown.
+std::string quoted(std::string_view text) { return "\"" + text::untrusted_excerpt(text) + "\""; }
 
 std::optional<std::uint64_t> parse_number(std::string_view digits) {
     if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;

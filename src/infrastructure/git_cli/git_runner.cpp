@@ -81,7 +81,14 @@ platform::ProcessRequest git_request(const std::filesystem::path& dir, const std
 }  // namespace
 
 Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    auto output = platform::run_process(git_request(dir, args));
+    return git_command(dir, args, {});
+}
+
+Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                              const GitEnvironmentChanges& changes) {
+    auto request = git_request(dir, args);
+    for (const auto& [name, value] : changes) request.environment.set(name, value);
+    auto output = platform::run_process(request);
     if (!output) return fail(fmt::format("Could not run Git: {}", output.error()));
     return GitOutput{output->status, std::move(output->stdout_bytes), std::move(output->stderr_bytes)};
 }

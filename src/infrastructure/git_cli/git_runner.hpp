@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "domain/result.hpp"
@@ -26,6 +27,13 @@ struct GitOutput {
 // for a person and cannot be pointed at another repository. Any exit code is a success here; the
 // error is "Could not run Git: {}".
 Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// Variables set for one run on top of the fixed environment (name, value), in order.
+using GitEnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
+
+// As git_command, with `changes` applied after the fixed environment.
+Result<GitOutput> git_command(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                              const GitEnvironmentChanges& changes);
 
 // What a streamed git run keeps besides what went to the sink.
 struct GitStreamedOutput {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "domain/text/excerpt.hpp"
 #include "domain/text/hex_digit.hpp"
 #include "domain/text/utf8.hpp"
 
@@ -175,12 +176,13 @@ Result<std::string> JsonCursor::describe_value() {
     if (c == '"') {
         auto text = read_string();
         if (!text) return text;
-        return fmt::format("string \"{}\"", *text);
+        return fmt::format("string \"{}\"", domain::text::untrusted_excerpt(*text));
     }
     if (at_number()) {
         auto number = read_number();
         if (!number) return fail(number.error());
-        return fmt::format("{} `{}`", number->integer ? "integer" : "floating point", number->text);
+        return fmt::format("{} `{}`", number->integer ? "integer" : "floating point",
+                           domain::text::untrusted_excerpt(number->text));
     }
     if (literal("null")) return std::string("null");
     if (literal("true")) return std::string("boolean `true`");

@@ -50,7 +50,8 @@ public:
     Result<JsonNumber> read_number();
     // After white space, at a value: what it is, for an "invalid type" message ("null",
     // "boolean `true`", "string \"a\"", "integer `5`", "floating point `1.5`", "map", "sequence").
-    // A scalar is read whole; of a map or a sequence only the opening bracket.
+    // A scalar is read whole; of a map or a sequence only the opening bracket. The text of a string
+    // or a number appears only as a short single-line excerpt (domain/text/excerpt.hpp).
     Result<std::string> describe_value();
 
     // The steps of an object's member: the key (white space first), then the colon.

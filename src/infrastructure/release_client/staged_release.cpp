@@ -100,7 +100,7 @@ StagingWriter::StagingWriter(VerifiedRelease release, std::string url, const dom
 Result<void> StagingWriter::begin(const std::filesystem::path& folder) {
     auto opened = platform::open_directory(folder);
     if (!opened) return fail(fmt::format("Cannot create update staging file: {}", opened.error()));
-    auto created = platform::create_temporary_file(opened->get(), platform::TemporaryUse::kScratch);
+    auto created = platform::create_temporary_file(opened->get(), platform::TemporaryUse::kScratch, kStagingPrefix);
     if (!created) return fail(fmt::format("Cannot create update staging file: {}", created.error()));
     m_folder = std::move(*opened);
     m_name = std::move(created->name);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "domain/result.hpp"
 #include "domain/update/semantic_version.hpp"
@@ -18,6 +19,11 @@
 namespace tesk::infrastructure::release_client {
 
 using release_verifier::VerifiedRelease;
+
+// The staging file's name: this prefix and 6 random letters and digits. The temporary folder is
+// shared with every other program, so the name says whose file it is; a start removes the ones a
+// killed run left there, and only those.
+inline constexpr std::string_view kStagingPrefix = ".tesk-staging-";
 
 // "TeskSetup-{major.minor.patch}-x64.exe": the download, the updates folder and the save prompt.
 std::string installer_file_name(const domain::SemanticVersion& version);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "domain/text/excerpt.hpp"
 #include "domain/text/hex_digit.hpp"
 #include "domain/text/utf8.hpp"
 
@@ -26,7 +27,8 @@ Result<std::vector<std::uint8_t>> decode_hex_exact(std::string_view text, std::s
             std::size_t end = i;
             std::string character;
             domain::text::append_utf8(character, domain::text::next_code_point(text, end));
-            return fail(fmt::format("Invalid character '{}' at position {}", character, i));
+            return fail(
+                fmt::format("Invalid character '{}' at position {}", domain::text::untrusted_excerpt(character), i));
         }
     }
     return decode_checked_hex(text);

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "domain/text/excerpt.hpp"
 #include "infrastructure/json/json_cursor.hpp"
 
 namespace tesk::infrastructure::release_verifier {
 namespace {
+
+// The server's field names and values appear in the messages only as short single-line excerpts.
+using domain::text::untrusted_excerpt;
 
 class Reader {
 public:
@@ -60,7 +64,8 @@ private:
                                              [&](const FieldSpec& f) { return f.name == *key; });
                 if (it == m_spec.fields.end()) {
                     return m_json.error(
-                        fmt::format("unknown field `{}`, expected {}", *key, unknown_field_expectation()));
+                        fmt::format("unknown field `{}`, expected {}", untrusted_excerpt(*key),
+                                    unknown_field_expectation()));
                 }
                 const auto index = static_cast<std::size_t>(it - m_spec.fields.begin());
                 if (slots[index]) return m_json.error(fmt::format("duplicate field `{}`", it->name));
@@ -126,11 +131,15 @@ private:
             auto number = m_json.read_number();
             if (!number) return std::unexpected(number.error());
             if (!number->integer) {
-                return m_json.error(fmt::format("invalid type: floating point `{}`, expected {}", number->text, wanted));
+                return m_json.error(
+                    fmt::format("invalid type: floating point `{}`, expected {}", untrusted_excerpt(number->text),
+                                wanted));
             }
             const std::uint64_t limit = field.type == FieldType::U32 ? 0xFFFFFFFFull : ~0ull;
             if (number->negative || !number->value || *number->value > limit) {
-                return m_json.error(fmt::format("invalid value: integer `{}`, expected {}", number->text, wanted));
+                return m_json.error(
+                    fmt::format("invalid value: integer `{}`, expected {}", untrusted_excerpt(number->text),
+                                wanted));
             }
             return FieldValue(*number->value);
         }

@@ -52,7 +52,10 @@ Result<void> SessionFile::save_session(const domain::SessionState& state) const 
     const auto folder = m_path.parent_path();
     if (folder.empty()) return fail("Missing session directory");
     if (auto made = m_steps->create_directories(folder); !made) return fail(made.error());
-    return platform::write_file_atomically(m_path, *text, *m_steps);
+    // The session names the user's repositories: it is the owner's alone, whatever stood at its
+    // path before (a link to a device or another file's mode is never carried over).
+    return platform::write_file_atomically(m_path, *text, *m_steps,
+                                           std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 std::filesystem::path session_file_path(const std::filesystem::path& app_data_folder) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "infrastructure/win32_restart/packaged_relaunch.hpp"
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/exclusive_create.hpp"
+#include "platform/files/leftovers.hpp"
 #include "platform/paths/same_path.hpp"
 
 namespace tesk::infrastructure::updater {
@@ -42,6 +44,9 @@ private:
 };
 
 namespace {
+
+// A staging file younger than this may be one another copy has just created and not yet locked.
+constexpr std::chrono::seconds kLeftoverAge{60};
 
 std::optional<std::string> optional_text(std::optional<std::string_view> value) {
     return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
@@ -166,12 +171,15 @@ Result<domain::UpdateCheckOutcome> WindowsUpdater::check_release(const domain::U
     auto running = domain::parse_semantic_version(m_settings.running_version);
     if (!running) return std::unexpected(running.error());
 
-    // 7. A new check withdraws an earlier download, also when it fails later.
+    // 7. A new check withdraws an earlier download, also when it fails later, and the staging
+    // files of runs that were killed go too (another running copy's staged file is in use and stays).
     {
         Slot slot(m_staging);
         if (slot.broken()) return fail("Staging state unavailable");
         slot.staged().reset();
     }
+    (void)platform::remove_leftover_temporaries(m_system.temporary_folder(), release_client::kStagingPrefix,
+                                                kLeftoverAge);
 
     // 8-9. Download and verify, outside the lock.
     auto downloaded = release_client::download_artifact(*client, *running, m_system.temporary_folder(), progress);

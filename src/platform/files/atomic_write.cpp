@@ -19,9 +19,9 @@ const FileSteps& system_file_steps() {
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                   const FileSteps& steps) {
+                                   const FileSteps& steps, std::optional<std::filesystem::perms> mode) {
     const auto folder = target.parent_path();
-    const auto mode = steps.file_mode(target);
+    if (!mode) mode = steps.file_mode(target);
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         const auto temp = folder / (".tmp" + random_alphanumerics(6));
         auto created = steps.write_new_file(temp, bytes, mode);

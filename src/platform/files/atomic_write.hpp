@@ -20,7 +20,8 @@ public:
 
     // Creates `folder` and every missing folder above it; an existing folder is fine.
     virtual Result<void> create_directories(const std::filesystem::path& folder) const;
-    // The permission bits of `file`; none when there is no such file.
+    // The permission bits of `file`; none when there is no such file or it is not a regular file
+    // (a link is not followed: its target's mode says nothing about the file that replaces it).
     virtual std::optional<std::filesystem::perms> file_mode(const std::filesystem::path& file) const;
     // Creates `file`, which must not exist yet, with the permission bits `mode` (exactly, whatever
     // the umask says) or else the usual 0644 less the umask, writes `bytes` into it and flushes it
@@ -36,11 +37,14 @@ public:
 // The real file system.
 const FileSteps& system_file_steps();
 
-// Writes `bytes` to `target` atomically. The target's folder must exist. A target that exists keeps
-// its permission bits (a file only its owner may read stays so). On failure the target is
-// unchanged and no temporary file is left; the error is the operating system's text.
+// Writes `bytes` to `target` atomically. The target's folder must exist. The new file gets `mode`
+// when one is given; otherwise a regular file it replaces keeps its permission bits (a file only its
+// owner may read stays so). Whatever was at the path (a link too) is replaced by a regular file. On
+// failure the target is unchanged and no temporary file is left; the error is the operating
+// system's text.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                   const FileSteps& steps = system_file_steps());
+                                   const FileSteps& steps = system_file_steps(),
+                                   std::optional<std::filesystem::perms> mode = std::nullopt);
 
 // The operating system's text for an errno value.
 std::string os_error_text(int code);

@@ -1,6 +1,7 @@
 #include "platform/files/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ Result<void> FileSteps::create_directories(const std::filesystem::path& folder) 
 
 std::optional<std::filesystem::perms> FileSteps::file_mode(const std::filesystem::path& file) const {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return static_cast<std::filesystem::perms>(info.st_mode & 07777);
 }
 
@@ -40,6 +41,9 @@ Result<bool> FileSteps::write_new_file(const std::filesystem::path& file, std::s
         if (errno == EEXIST) return false;
         return fail(os_error_text(errno));
     }
+    // Locked while it is written, so that a start cleaning up after a killed run never takes it
+    // for a leftover (platform/files/leftovers.hpp); nobody else has the new file yet.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     auto failed = [&](int code) -> Result<bool> {
         ::close(fd);
         ::unlink(file.c_str());

@@ -24,8 +24,8 @@ Result<void> FileSteps::create_directories(const std::filesystem::path& folder) 
 
 std::optional<std::filesystem::perms> FileSteps::file_mode(const std::filesystem::path& file) const {
     std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (error || !std::filesystem::exists(status)) return std::nullopt;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
     return status.permissions();
 }
 

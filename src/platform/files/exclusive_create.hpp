@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "domain/result.hpp"
 #include "platform/files/unique_fd.hpp"
@@ -26,7 +27,7 @@ Result<UniqueFd> create_exclusive(int folder_fd, const std::string& name);
 
 struct TemporaryFile {
     UniqueFd fd;
-    std::string name;  // ".tmp" and 6 random letters and digits
+    std::string name;  // the prefix (".tmp" unless the caller names one) and 6 random letters and digits
 };
 
 // What a temporary file is for: a copy that takes a real name later, or scratch data that is
@@ -34,8 +35,11 @@ struct TemporaryFile {
 // memory where it can instead of writing it out).
 enum class TemporaryUse { kCopy, kScratch };
 
-// A new file with a fresh temporary name in the folder, retried on a name collision.
-Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse use = TemporaryUse::kCopy);
+// A new file with a fresh temporary name in the folder, retried on a name collision. On Linux it
+// stays locked (flock) while it is open, which tells a running copy's file from a leftover
+// (platform/files/leftovers.hpp).
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse use = TemporaryUse::kCopy,
+                                            std::string_view prefix = ".tmp");
 
 // Opens an existing file in the folder for reading only, without following a symbolic link.
 Result<UniqueFd> open_read_only(int folder_fd, const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +40,15 @@ Result<UniqueFd> create_exclusive(int folder_fd, const std::string& name) {
     return UniqueFd(fd);
 }
 
-Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse /*use*/) {
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse /*use*/, std::string_view prefix) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".tmp" + random_alphanumerics(6);
+        std::string name = std::string(prefix) + random_alphanumerics(6);
         const int fd = ::openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return TemporaryFile{UniqueFd(fd), std::move(name)};
+        if (fd >= 0) {
+            // Nobody else has the new file yet, so the lock is never contended.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return TemporaryFile{UniqueFd(fd), std::move(name)};
+        }
         if (errno != EEXIST) return fail(os_error_text(errno));
     }
     return fail(os_error_text(EEXIST));

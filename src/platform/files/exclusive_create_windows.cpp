@@ -65,10 +65,10 @@ Result<UniqueFd> create_exclusive(int folder_fd, const std::string& name) {
     return create_new(folder_fd, name, error);
 }
 
-Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse use) {
+Result<TemporaryFile> create_temporary_file(int folder_fd, TemporaryUse use, std::string_view prefix) {
     const DWORD attributes = use == TemporaryUse::kScratch ? FILE_ATTRIBUTE_TEMPORARY : FILE_ATTRIBUTE_NORMAL;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".tmp" + random_alphanumerics(6);
+        std::string name = std::string(prefix) + random_alphanumerics(6);
         DWORD error = 0;
         auto created = create_new(folder_fd, name, error, attributes);
         if (created) return TemporaryFile{std::move(*created), std::move(name)};

@@ -6,6 +6,7 @@
 // `Tesk/Tesk.Win32_is1` under XDG_CONFIG_HOME (else HOME/.config) holding one file per value, each
 // exactly the value's bytes.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,13 +20,18 @@ struct InstallationRecord {
     std::optional<std::string> display_version;
 };
 
+// The longest value read (bytes of a file, UTF-16 units of a registry string); a longer one, or one
+// that is not a regular file, is absent. The longest path either system allows fits.
+inline constexpr std::size_t kInstallationValueLimit = 32768;
+
 #ifndef _WIN32
 // The folder the record lives in; nullopt when no absolute configuration folder is known.
 std::optional<std::filesystem::path> installation_record_folder(const EnvLookup& env = process_env);
 #endif
 
 // nullopt when there is no record at all (its folder or key is missing or unreadable); a value
-// that is missing (or, in the registry, not a string) is absent in the result. The environment is
+// that is missing, too long or (in the registry) not a string, or (on Linux) not a regular file,
+// is absent in the result. The environment is
 // read on Linux only.
 std::optional<InstallationRecord> read_installation_record(const EnvLookup& env = process_env);
 

@@ -1,8 +1,8 @@
 #include "platform/installation/installation_record.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "platform/files/bounded_read.hpp"
 
 namespace tesk::platform {
 namespace {
@@ -15,12 +15,14 @@ std::optional<std::filesystem::path> absolute_value(const EnvLookup& env, std::s
     return path;
 }
 
+// Anyone who can write the configuration folder can put a device, a FIFO or a huge file there; the
+// start must neither block on it nor grow with it, so only a small regular file counts.
 std::optional<std::string> read_value(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    auto read = read_file_bounded(file, kInstallationValueLimit + 1);
+    if (!read || read->kind != BoundedRead::Kind::kRead || read->bytes.size() > kInstallationValueLimit) {
+        return std::nullopt;
+    }
+    return std::move(read->bytes);
 }
 
 }  // namespace

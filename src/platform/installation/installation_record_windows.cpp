@@ -14,6 +14,7 @@ std::optional<std::string> read_string(HKEY key, const wchar_t* name) {
     if (::RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
+    if (size / sizeof(wchar_t) > kInstallationValueLimit + 1) return std::nullopt;
     std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
     DWORD got = static_cast<DWORD>(value.size() * sizeof(wchar_t));
     if (::RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, value.data(), &got) != ERROR_SUCCESS) {

@@ -106,8 +106,19 @@ public:
     ProcessesFinishAtQuit& operator=(const ProcessesFinishAtQuit&) = delete;
 };
 
+// Marks the runs started on this thread during its lifetime as ones that quitting ends like reads,
+// even inside a `ProcessesFinishAtQuit`: a network transfer that may never end, which git itself
+// cleans up after when asked to stop (SIGTERM), leaving the repository as an interrupted transfer.
+class ProcessesEndAtQuit {
+public:
+    ProcessesEndAtQuit();
+    ~ProcessesEndAtQuit();
+    ProcessesEndAtQuit(const ProcessesEndAtQuit&) = delete;
+    ProcessesEndAtQuit& operator=(const ProcessesEndAtQuit&) = delete;
+};
+
 // Whether a `ProcessesFinishAtQuit` lives on the calling thread (work it hands to another thread
-// marks that thread too).
+// marks that thread too) and no `ProcessesEndAtQuit` does.
 bool processes_finish_at_quit();
 
 // For the end of the program: from now on no run starts (each fails with "The program is

@@ -169,7 +169,7 @@ void SdlPlatform::dispatch(const SDL_Event& event) {
         if (m_windows.empty()) {
             m_quit = true;
         } else {
-            m_windows.front()->request_close();
+            m_windows.front()->request_system_quit();
         }
         return;
     }

@@ -316,6 +316,11 @@ bool SdlWindow::request_close() {
     return false;
 }
 
+void SdlWindow::request_system_quit() {
+    // As request_close: the handler may destroy this window.
+    (void)m_handler.on_system_quit_requested();
+}
+
 bool SdlWindow::deliver(const ui::InputEvent& event) {
     std::weak_ptr<bool> alive = m_alive;
     m_handler.on_input(event);

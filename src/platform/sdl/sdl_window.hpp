@@ -66,6 +66,8 @@ public:
     bool handle_event(const SDL_Event& event);
     // The close request of the window manager, SIGINT or SIGTERM; false when it went away.
     bool request_close();
+    // SIGINT, SIGTERM or the session ending: a close request the close hook can tell apart.
+    void request_system_quit();
     ui::WindowEventHandler& handler() { return m_handler; }
     // A move or resize in progress follows the pointer's global position; SDL reports motion
     // relative to the window, which stands still in window terms while the window follows it.

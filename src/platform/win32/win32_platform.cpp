@@ -155,7 +155,7 @@ void Win32Platform::request_close_of_oldest() {
         quit();
         return;
     }
-    m_windows.front()->request_close();
+    m_windows.front()->request_system_quit();
 }
 
 void Win32Platform::post(std::function<void()> task) {

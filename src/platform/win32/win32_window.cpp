@@ -410,6 +410,11 @@ void Win32Window::request_close() {
     (void)m_handler.on_close_requested();
 }
 
+void Win32Window::request_system_quit() {
+    // As request_close: the handler may destroy this window.
+    (void)m_handler.on_system_quit_requested();
+}
+
 bool Win32Window::deliver(const ui::InputEvent& event) {
     std::weak_ptr<bool> alive = m_alive;
     m_handler.on_input(event);

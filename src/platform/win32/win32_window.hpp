@@ -65,6 +65,9 @@ public:
     bool run_frame();
     // The close request of the system or the console; the handler may destroy the window.
     void request_close();
+    // A quit request of the system (console close, the session ending): the close hook can tell
+    // it apart from the close button.
+    void request_system_quit();
     // The outer rectangle that gives a content rectangle in device pixels.
     [[nodiscard]] RECT outer_for_content(const RECT& content) const;
     // One step of the system's move loop: the proposed outer rectangle after the move-step

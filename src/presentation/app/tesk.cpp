@@ -303,7 +303,9 @@ void Tesk::set_status(std::optional<std::string> text, bool error) {
 }
 
 bool Tesk::on_main_window_close(ui::Window& window) {
-    if (operation_running) {
+    // The system's own quit request (a termination signal, the session ending) is not refused: the
+    // running git is asked to stop at the end of the run and cleans up after itself.
+    if (operation_running && !window.system_quit_requested()) {
         set_status(kWaitForOperation, true);
         notify();
         return false;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "domain/build_settings.hpp"
+#include "domain/text/excerpt.hpp"
 #include "domain/version.hpp"
 #include "presentation/app/tesk.hpp"
 #include "presentation/elements/builders.hpp"
@@ -105,7 +106,8 @@ std::optional<std::string> update_notice_text(const UpdateState& state) {
         case UpdateState::Kind::Unavailable:
             return state.text;
         case UpdateState::Kind::Failed:
-            return fmt::format(fmt::runtime(kFailedNotice), state.text);
+            return fmt::format(fmt::runtime(kFailedNotice),
+                               domain::text::untrusted_excerpt(state.text, kFailedMessageLimit));
         default:
             return std::nullopt;
     }

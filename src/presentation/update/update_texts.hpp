@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the update status in the title bar and of the update notice.
 
+#include <cstddef>
 #include <string_view>
 
 namespace tesk::presentation::update {
@@ -21,6 +22,10 @@ inline constexpr std::string_view kDownloadedNotice =
     "Tesk {} downloaded. Release signature and installer hash verified. Save to install manually.";
 inline constexpr std::string_view kSavedNotice = "Tesk {} installer saved. Close Tesk before installing.";
 inline constexpr std::string_view kFailedNotice = "Update failed: {}";
+// A failure's message holds the program's own words and at most short excerpts of what a server
+// sent; it is still shown on one line and never longer than this many code points, so no text a
+// library or the system produced can fill the window.
+inline constexpr std::size_t kFailedMessageLimit = 300;
 
 inline constexpr std::string_view kSaveFailedBanner = "Could not save update: {}";
 inline constexpr std::string_view kInstallerName = "TeskSetup-{}-x64.exe";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/crypto/sha256.hpp"
+#include "platform/files/leftovers.hpp"
 #include "support/https_server.hpp"
 #include "support/release_signing.hpp"
 #include "support/temp_dir.hpp"
@@ -97,8 +98,9 @@ TEST_F(ReleaseClientTest, StagesAndVerifiesANewerRelease) {
     EXPECT_EQ(staged.release().version.core_text(), "0.2.14");
     EXPECT_EQ(staged.url(), server.base_url() + "/TeskSetup-0.2.14-x64.exe");
     EXPECT_EQ(staged.path().parent_path(), staging.path());
-    EXPECT_EQ(staged.path().filename().string().substr(0, 4), ".tmp");
-    EXPECT_EQ(staged.path().filename().string().size(), 10u);
+    // A name the shared temporary folder shows as this program's own.
+    EXPECT_TRUE(platform::is_temporary_name(staged.path().filename().string(), ".tesk-staging-"))
+        << staged.path().filename();
     EXPECT_EQ(fs::status(staged.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     // The file is at its start and holds exactly the artifact.
     EXPECT_TRUE(verify_file_digest(staged.release(), staged.fd()));

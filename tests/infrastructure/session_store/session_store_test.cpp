@@ -14,6 +14,7 @@
 #include <functional>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include "support/decimal_comma_locale.hpp"
 #include "support/temp_dir.hpp"
@@ -221,6 +222,45 @@ TEST_F(SessionStoreTest, SavingKeepsTheModeOfTheFileItReplaces) {
     const auto loaded = file.load_session();
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->repository, state.repository);
+}
+
+// The saved session is a regular file that only its owner may read, whatever stood at its path:
+// a link is replaced, not written through, and no earlier mode (or a device's 0666) carries over.
+TEST_F(SessionStoreTest, SavedFileIsRegularAndOwnerOnlyWhateverWasThere) {
+    const fs::path other = m_app_data.path() / "other.json";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"file of mode 0666", [&] { write_file(m_path, "{}"); fs::permissions(m_path, fs::perms(0666)); }},
+        {"link to /dev/zero", [&] { fs::create_directories(m_path.parent_path()); fs::create_symlink("/dev/zero", m_path); }},
+        {"link to a file of mode 0644", [&] {
+             write_file(other, "{}");
+             fs::permissions(other, fs::perms(0644));
+             fs::create_directories(m_path.parent_path());
+             fs::create_symlink(other, m_path);
+         }},
+    };
+    const mode_t old_mask = ::umask(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_path.parent_path());
+        fs::remove(other);
+        c.make();
+        domain::SessionState state;
+        state.theme = "Nord Dark";
+        ASSERT_TRUE(SessionFile(m_path).save_session(state));
+        const auto status = fs::symlink_status(m_path);
+        EXPECT_EQ(status.type(), fs::file_type::regular);
+        EXPECT_EQ(status.permissions(), fs::perms(0600));
+        EXPECT_EQ(SessionFile(m_path).load_session().value_or(domain::SessionState{}).theme, state.theme);
+        if (fs::exists(other)) {
+            EXPECT_EQ(read_file(other), "{}") << "a link's target is left alone";
+        }
+    }
+    ::umask(old_mask);
 }
 
 // Numbers in the file never follow a locale's decimal comma: the bytes written under a German

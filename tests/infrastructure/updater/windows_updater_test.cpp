@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,6 +163,7 @@ TEST_F(WindowsUpdaterTest, UnregisteredCopyDownloadsAndOffersToSave) {
     EXPECT_EQ(std::distance(fs::directory_iterator(staging.path()), fs::directory_iterator()), 1);
     for (const auto& entry : fs::directory_iterator(home.path())) {
         EXPECT_NE(entry.path().filename().string().rfind(".tmp", 0), 0u) << entry.path();
+        EXPECT_NE(entry.path().filename().string().rfind(".tesk-staging-", 0), 0u) << entry.path();
     }
 }
 
@@ -236,6 +238,31 @@ TEST_F(WindowsUpdaterTest, FailedCheckWithdrawsTheEarlierDownload) {
     EXPECT_FALSE(updater.has_staged_release());
     EXPECT_EQ(updater.updater_save_installer(home.path() / "x.exe").error(), "No verified release is staged");
     EXPECT_EQ(std::distance(fs::directory_iterator(staging.path()), fs::directory_iterator()), 0);
+}
+
+// A check removes the staging files that killed runs left in the shared temporary folder, and
+// nothing else there: not another program's files, not a young one, not one a running copy holds.
+TEST_F(WindowsUpdaterTest, ACheckRemovesOnlyTheStagingFilesKilledRunsLeft) {
+    serve_release();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const char* name : {".tesk-staging-Left01", ".tmpAbc123", "other-program.tmp", ".tesk-staging-young1"}) {
+        write_file(staging.path() / name, "bytes");
+        if (std::string_view(name) != ".tesk-staging-young1") fs::last_write_time(staging.path() / name, old);
+    }
+    // A staged release of another running copy, open and locked.
+    auto folder = platform::open_directory(staging.path());
+    ASSERT_TRUE(folder);
+    auto held = platform::create_temporary_file(folder->get(), platform::TemporaryUse::kScratch, ".tesk-staging-");
+    ASSERT_TRUE(held);
+    fs::last_write_time(staging.path() / held->name, old);
+
+    auto updater = make();
+    ASSERT_TRUE(updater.updater_check({}));
+    EXPECT_FALSE(fs::exists(staging.path() / ".tesk-staging-Left01"));
+    for (const std::string& name : {std::string(".tmpAbc123"), std::string("other-program.tmp"),
+                                    std::string(".tesk-staging-young1"), held->name}) {
+        EXPECT_TRUE(fs::exists(staging.path() / name)) << name;
+    }
 }
 
 TEST_F(WindowsUpdaterTest, RunningVersionIsUpToDate) {

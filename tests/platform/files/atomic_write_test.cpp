@@ -83,6 +83,11 @@ TEST(AtomicWriteTest, KeepsTheModeOfTheFileItReplaces) {
     testing::TempDir dir("atomic");
     ASSERT_TRUE(write_file_atomically(dir.path() / "fresh", "x"));
     EXPECT_EQ(fs::status(dir.path() / "fresh").permissions(), fs::perms(0644));
+    // A link is replaced by a regular file, which does not take the mode of the link's target.
+    fs::create_symlink("/dev/zero", dir.path() / "linked");
+    ASSERT_TRUE(write_file_atomically(dir.path() / "linked", "x"));
+    EXPECT_EQ(fs::symlink_status(dir.path() / "linked").type(), fs::file_type::regular);
+    EXPECT_EQ(fs::status(dir.path() / "linked").permissions(), fs::perms(0644));
     ::umask(old_mask);
 }
 

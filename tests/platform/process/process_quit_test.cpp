@@ -135,6 +135,29 @@ TEST_F(EndRunningProcesses, WaitsForAWriteToFinish) {
     EXPECT_EXIT(write_is_waited_for(folder.path()), ::testing::ExitedWithCode(0), "");
 }
 
+// A network transfer inside a write is asked to stop (SIGTERM, so it cleans up after itself) like a
+// read, instead of being waited for: a remote that never answers cannot hold the quit.
+void transfer_in_a_write_is_asked_to_stop(const std::filesystem::path& folder) {
+    const auto started = folder / "started";
+    const auto cleaned = folder / "cleaned";
+    Result<ProcessOutput> result = fail("not run");
+    std::thread writer([&] {
+        const ProcessesFinishAtQuit finish;
+        const ProcessesEndAtQuit transfer;
+        result = run_process(shell("trap 'touch \"" + cleaned.string() + "\"; exit 143' TERM; touch '" + started.string() +
+                                   "'; sleep 1000 & wait"));
+    });
+    while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    end_running_processes(2000);
+    writer.join();
+    std::_Exit(result && result->status == 143 && std::filesystem::exists(cleaned) ? 0 : 1);
+}
+
+TEST_F(EndRunningProcesses, AsksATransferInsideAWriteToStop) {
+    testing::TempDir folder("quit");
+    EXPECT_EXIT(transfer_in_a_write_is_asked_to_stop(folder.path()), ::testing::ExitedWithCode(0), "");
+}
+
 // Reads that several threads keep starting while the quit begins: each one is either refused or
 // ended, none is left running unseen (a read the quit missed would hang on its sleep).
 void racing_starts_are_all_ended() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "platform/files/bounded_read.hpp"
 #include "platform/files/exclusive_create.hpp"
 #include "platform/files/file_lock.hpp"
+#include "platform/files/leftovers.hpp"
 #include "platform/files/provenance.hpp"
 #include "stand_in.hpp"
 #include "support/file_text.hpp"
@@ -41,6 +43,28 @@ TEST(WindowsFiles, AtomicWriteReplacesTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(refused.error().empty());
     EXPECT_EQ(read_file(target), "second");
     EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// A leftover goes only when nobody holds it open and it is old enough; other names stay.
+TEST(WindowsFiles, LeftoverTemporariesGoOnlyWhenUnusedAndOld) {
+    namespace fs = std::filesystem;
+    tesk::testing::TempDir dir("leftovers");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".tmpLeft01", ".tmpYoung1", "other.tmp", ".tmpHeld01"}) {
+        std::ofstream(dir.path() / name) << "x";
+    }
+    for (const char* name : {".tmpLeft01", "other.tmp", ".tmpHeld01"}) fs::last_write_time(dir.path() / name, old);
+    // Open as a running copy holds its temporary file (readers and deleters shared).
+    HANDLE held = ::CreateFileW((dir.path() / ".tmpHeld01").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(remove_leftover_temporaries(dir.path(), ".tmp", std::chrono::minutes(10)), 1u);
+    EXPECT_FALSE(fs::exists(dir.path() / ".tmpLeft01"));
+    EXPECT_TRUE(fs::exists(dir.path() / ".tmpYoung1"));
+    EXPECT_TRUE(fs::exists(dir.path() / "other.tmp"));
+    EXPECT_TRUE(fs::exists(dir.path() / ".tmpHeld01")) << "held open by a running copy";
+    ::CloseHandle(held);
 }
 
 TEST(WindowsFiles, ALockHeldBySecondHandleOrProcessFailsAtOnce) {

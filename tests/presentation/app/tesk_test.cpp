@@ -422,6 +422,21 @@ TEST_F(TeskTest, LeaveGuardRefusesDuringAnOperationAndAnInstall) {
     EXPECT_TRUE(m_app.is_quitting());
 }
 
+// The system's quit request (a termination signal, the session ending) is not refused while an
+// operation runs, as the close button is: the user could not leave while a remote never answers.
+TEST_F(TeskTest, ASystemQuitIsNotRefusedDuringAnOperation) {
+    TeskArgs args;
+    open(std::move(args));
+    view().operation_running = true;
+    m_window->request_close();
+    EXPECT_EQ(view().status.text, "Wait for the Git operation to finish before leaving this repository.");
+    EXPECT_FALSE(m_app.is_quitting());
+    view().set_status(std::nullopt, false);
+    m_window->request_system_quit();
+    settle();
+    EXPECT_TRUE(m_app.is_quitting());
+}
+
 TEST_F(TeskTest, OpenRepositoryPromptsThenLoadsTheChosenFolder) {
     testing::GitRepo repo;
     repo.commit("first", {{"a.txt", "a"}});

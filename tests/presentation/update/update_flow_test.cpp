@@ -354,6 +354,19 @@ TEST_F(UpdateFlowTest, TheTitleBarAndNoticeShowTheStatesTexts) {
     }
 }
 
+// A failure's message is shown on one line and bounded, whatever text a library or the system
+// put into it; a short one stays as it is.
+TEST(UpdateNoticeText, AFailureIsOneBoundedLine) {
+    std::string long_text = "first line\n\u202Esecond";
+    while (long_text.size() < 9000) long_text += " more words";
+    const auto shown = update::update_notice_text(UpdateState::failed(long_text));
+    ASSERT_TRUE(shown);
+    const std::string flat = "first line second" + long_text.substr(std::string("first line\n\u202Esecond").size());
+    EXPECT_EQ(*shown, "Update failed: " + flat.substr(0, 299) + "…");
+    EXPECT_EQ(update::update_notice_text(UpdateState::failed("Release service returned HTTP 503 Service Unavailable")),
+              "Update failed: Release service returned HTTP 503 Service Unavailable");
+}
+
 TEST_F(UpdateFlowTest, DismissHidesTheNoticeAndKeepsTheState) {
     open(true);
     view().update_state = UpdateState::downloaded("0.3.0");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "infrastructure/git_cli/git_runner.hpp"
+#include "infrastructure/git_cli/remotes/remote_silence.hpp"
 
 namespace tesk::infrastructure::git_cli {
 
@@ -18,7 +19,7 @@ std::string fetch_refspec(const std::string& remote, const std::string& branch) 
 }
 
 Result<void> fetch_remote(const std::filesystem::path& root, const std::string& remote, const std::string& branch) {
-    return run_git_with_message(root,
+    return run_remote_git(root,
                                 {"fetch", "--no-prune", "--no-prune-tags", "--no-tags", "--no-recurse-submodules",
                                  "--no-write-fetch-head", "--refmap=", "--", remote, fetch_refspec(remote, branch)},
                                 "Fetch failed. Check the remote, branch and non-interactive credentials.");

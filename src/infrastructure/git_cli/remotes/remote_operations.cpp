@@ -10,6 +10,7 @@
 #include "infrastructure/git_cli/operations/operation_command.hpp"
 #include "infrastructure/git_cli/operations/preconditions.hpp"
 #include "infrastructure/git_cli/remotes/remote_commands.hpp"
+#include "infrastructure/git_cli/remotes/remote_silence.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
 #include "infrastructure/git_cli/snapshot_reader.hpp"
 
@@ -71,7 +72,7 @@ Result<std::string> push(const RepositorySnapshot& snapshot, const std::string& 
 
     // 4. HEAD's commit by id to the upstream branch, never forced, no tags. Push takes the left side
     // of a refspec for a reference name before an object id, so it gets the commit object.
-    auto pushed = run_git_with_message(
+    auto pushed = run_remote_git(
         root,
         {"push", "--no-force", "--no-follow-tags", "--recurse-submodules=no", "--", remote,
          fmt::format("{}:refs/heads/{}", commit_object(*snapshot.head), snapshot.upstream->branch)},

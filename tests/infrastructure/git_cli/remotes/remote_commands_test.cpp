@@ -58,7 +58,9 @@ TEST(FetchRemote, NarrowForcedRefspecAfterTheSeparator) {
     std::ifstream file(log);
     std::vector<std::string> args;
     for (std::string line; std::getline(file, line);) args.push_back(line);
-    const std::vector<std::string> expected{"--no-optional-locks", "--no-pager", "-c", "core.fsmonitor=false", "-C", dir.path().string(),
+    const std::vector<std::string> expected{"--no-optional-locks", "--no-pager", "-c", "core.fsmonitor=false",
+                                            "-C", dir.path().string(),
+                                            "-c", "http.lowSpeedLimit=1", "-c", "http.lowSpeedTime=60",
                                             "fetch", "--no-prune", "--no-prune-tags", "--no-tags",
                                             "--no-recurse-submodules", "--no-write-fetch-head", "--refmap=", "--",
                                             "origin", "+refs/heads/*:refs/remotes/origin/*"};

@@ -668,7 +668,11 @@ public:
         } else if (ts.white_space == WhiteSpace::Normal) {
             o.wrap_width = inner_w + 0.01f;  // the measured width must not wrap again
         }
-        TextLayout layout = tl.layout(n.text, f, o);
+        const std::shared_ptr<const TextLayout> laid_out = tl.layout_shared(n.text, f, o);
+        const TextLayout& layout = *laid_out;
+        // Lines wholly outside the clip are never seen: a long message scrolled in a small panel
+        // paints only its visible lines.
+        const Bounds mask = m_w.content_mask();
         Rgba color = !m_in.has_text_color_override.empty() && m_in.has_text_color_override.back()
                          ? m_in.text_color_override.back()
                          : ts.color;
@@ -680,6 +684,9 @@ public:
             if (ts.align == TextAlign::Right) x = inner_right - line.width;
             else if (ts.align == TextAlign::Center) x = inner_left + (inner_w - line.width) / 2;
             float top = inner_top + line.y;
+            // Ink may reach past a tight line box, so a line counts as outside only with a margin.
+            const float margin = layout.line_height + f.size;
+            if (top >= mask.bottom() + margin || top + layout.line_height + margin <= mask.origin.y) continue;
             for (const auto& h : n.highlights) paint_highlight(line, h, x, top, layout.line_height);
             Point origin{x, top + layout.ascent};
             m_w.paint_glyph_run({origin, line.shaped, color});

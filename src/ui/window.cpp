@@ -224,9 +224,9 @@ void Window::paint_text(Point top_left, std::string_view text, const TextStyle& 
     Font f = style.font();
     TextWrapOptions o;
     o.line_height = style.resolved_line_height(tl.line_height(f));
-    TextLayout layout = tl.layout(text, f, o);
-    for (const auto& line : layout.lines)
-        paint_glyph_run({{top_left.x, top_left.y + line.y + layout.ascent}, line.shaped, style.color});
+    const auto layout = tl.layout_shared(text, f, o);
+    for (const auto& line : layout->lines)
+        paint_glyph_run({{top_left.x, top_left.y + line.y + layout->ascent}, line.shaped, style.color});
 }
 
 TextLayouter& Window::text() { return m_app.text_layouter(); }

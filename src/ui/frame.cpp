@@ -745,17 +745,15 @@ private:
     std::unordered_map<const ElementNode*, RowSample> m_row_samples;
 };
 
-void Window::draw() {
-    if (!m_platform || m_internal->closing) return;
-    m_dirty = false;
+void Window::render_pass(Size viewport) {
     Internal& in = *m_internal;
+    m_dirty = false;
     ++in.frame_number;
     in.engines_used = 0;
     in.seen_ids.clear();
     in.deferred_calls.clear();
     m_next = std::make_unique<Frame>();
     m_next->number = in.frame_number;
-    Size viewport = viewport_size();
     m_next->scene.clear(viewport, scale_factor());
     m_next->root = m_root.render ? m_root.render(*this, m_app) : Element();
     if (!m_next->root) m_next->root = div();
@@ -770,10 +768,28 @@ void Window::draw() {
     std::erase_if(in.states, [&](const auto& kv) { return kv.second.frame + 1 < in.frame_number; });
     std::erase_if(in.anonymous_scroll, [&](const auto& kv) { return kv.second.second + 1 < in.frame_number; });
     m_app.text_layouter().end_frame();
+}
+
+void Window::draw() {
+    if (!m_platform || m_internal->closing) return;
+    const Size viewport = viewport_size();
+    // Requests made while the frame is built are answered by this frame itself.
+    m_in_draw = true;
+    render_pass(viewport);
+    // Content that moved under a still pointer (a scroll, a new page of rows) changes what is
+    // hovered; the same frame is laid out again with it, so one event shows one frame.
+    const auto hovered_before = m_internal->hovered;
     update_hover();
+    if (m_internal->hovered != hovered_before) {
+        render_pass(viewport);
+        update_hover();
+    }
+    m_in_draw = false;
+    if (m_dirty) request_redraw();
+    ++m_drawn_frames;
     m_platform->present(m_last->scene);
-    auto calls = std::move(in.deferred_calls);
-    in.deferred_calls.clear();
+    auto calls = std::move(m_internal->deferred_calls);
+    m_internal->deferred_calls.clear();
     for (auto& c : calls) c(*this, m_app);
     auto next = std::move(m_next_frame);
     m_next_frame.clear();

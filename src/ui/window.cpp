@@ -83,7 +83,7 @@ void Window::start_window_resize(ResizeEdge edge) {
 
 void Window::request_redraw() {
     m_dirty = true;
-    if (m_platform && !m_internal->closing) m_platform->request_frame();
+    if (m_platform && !m_internal->closing && !m_in_draw) m_platform->request_frame();
 }
 
 bool Window::needs_redraw() const { return m_dirty && m_platform && !m_internal->closing; }
@@ -286,7 +286,7 @@ const Scene& Window::scene() const {
     return m_last ? m_last->scene : empty;
 }
 
-std::uint64_t Window::frame_count() const { return m_last ? m_last->number : 0; }
+std::uint64_t Window::frame_count() const { return m_drawn_frames; }
 
 const std::vector<ElementRecord>& Window::elements() const {
     static const std::vector<ElementRecord> empty;

@@ -231,12 +231,17 @@ Size TextLayouter::measure(std::string_view text, const Font& font, const TextWr
 
 float TextLayouter::min_content_width(std::string_view text, const Font& font, bool wraps) {
     if (!wraps) return measure(text, font, {}).width;
-    std::string key = layout_key('M', text, font, {});
+    return cached_width('M', text, font, &TextLayouter::compute_min_content_width);
+}
+
+float TextLayouter::cached_width(char kind, std::string_view text, const Font& font,
+                                 float (TextLayouter::*compute)(std::string_view, const Font&)) {
+    std::string key = layout_key(kind, text, font, {});
     if (auto found = m_widths.find(key); found != m_widths.end()) {
         found->second.frame = m_frame;
         return found->second.width;
     }
-    const float width = compute_min_content_width(text, font);
+    const float width = (this->*compute)(text, font);
     m_widths.emplace(std::move(key), WidthEntry{width, m_frame});
     return width;
 }
@@ -254,14 +259,7 @@ float TextLayouter::compute_min_content_width(std::string_view text, const Font&
 }
 
 float TextLayouter::widest_character(std::string_view text, const Font& font) {
-    std::string key = layout_key('W', text, font, {});
-    if (auto found = m_widths.find(key); found != m_widths.end()) {
-        found->second.frame = m_frame;
-        return found->second.width;
-    }
-    const float width = compute_widest_character(text, font);
-    m_widths.emplace(std::move(key), WidthEntry{width, m_frame});
-    return width;
+    return cached_width('W', text, font, &TextLayouter::compute_widest_character);
 }
 
 float TextLayouter::compute_widest_character(std::string_view text, const Font& font) {

@@ -113,6 +113,9 @@ private:
     TextLayout compute_layout(std::string_view text, const Font& font, const TextWrapOptions& options);
     float compute_min_content_width(std::string_view text, const Font& font);
     float compute_widest_character(std::string_view text, const Font& font);
+    // A width computed once per text and font while frames keep asking for it.
+    float cached_width(char kind, std::string_view text, const Font& font,
+                       float (TextLayouter::*compute)(std::string_view, const Font&));
 
     TextSystem* m_system;
     std::unordered_map<Key, Entry, KeyHash> m_cache;

@@ -53,6 +53,13 @@ protected:
         buffer << in.rdbuf();
         return buffer.str();
     }
+    // The root view of the one main window, or none.
+    std::optional<ui::Entity<presentation::app::Tesk>> main_view() {
+        auto views = m_app.windows_with_root<presentation::app::Tesk>();
+        EXPECT_EQ(views.size(), 1u);
+        if (views.size() != 1u) return std::nullopt;
+        return views[0].root.upgrade();
+    }
     ui::headless::HeadlessWindow& window() {
         EXPECT_NE(m_platform->last_window(), nullptr);
         return *m_platform->last_window();
@@ -153,9 +160,7 @@ TEST_F(RunAppTest, NormalRunOpensTheRepositoryAndTheQuitSavesTheSession) {
     repo.commit("first", {{"a.txt", "a"}});
     run({repo.root().string()});
     m_app.run_until_parked();
-    auto views = m_app.windows_with_root<presentation::app::Tesk>();
-    ASSERT_EQ(views.size(), 1u);
-    const auto view = views[0].root.upgrade();
+    const auto view = main_view();
     ASSERT_TRUE(view.has_value());
     ASSERT_TRUE((*view)->snapshot.has_value()) << (*view)->error_banner.value_or("");
     m_app.run_until_parked();
@@ -179,9 +184,7 @@ TEST_F(RunAppTest, TheRepositoryReadStartsBeforeAnyWindowAndTheMainViewTakesItOv
     repo.commit("second", {{"b.txt", "b"}});
     run(arguments, prepared);
     m_app.run_until_parked();
-    auto views = m_app.windows_with_root<presentation::app::Tesk>();
-    ASSERT_EQ(views.size(), 1u);
-    const auto view = views[0].root.upgrade();
+    const auto view = main_view();
     ASSERT_TRUE(view.has_value());
     ASSERT_TRUE((*view)->snapshot.has_value()) << (*view)->error_banner.value_or("");
     EXPECT_FALSE((*view)->busy);

@@ -152,8 +152,8 @@ void BM_FrameSplitDiff(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameSplitDiff)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Loaded history of `count` commits with graph rows; the commit at `selected` gets `files`.
-void load_history(Tesk& view, std::size_t count) {
+// Loaded history of `count` commits with graph rows; the first one gets `first_subject` when given.
+void load_history(Tesk& view, std::size_t count, const std::string& first_subject = {}) {
     tesk::domain::HistoryPage page;
     page.has_more = true;
     page.commits.reserve(count);
@@ -164,7 +164,7 @@ void load_history(Tesk& view, std::size_t count) {
         commit.author_name = "Ada Lovelace";
         commit.author_email = "ada@example.com";
         commit.author_date = "2024-03-14T09:26:53+01:00";
-        commit.subject = fmt::format("Change number {}", i);
+        commit.subject = i == 0 && !first_subject.empty() ? first_subject : fmt::format("Change number {}", i);
         page.commits.push_back(std::move(commit));
     }
     view.history_page = std::make_shared<const tesk::domain::LoadedCommits>(
@@ -198,6 +198,28 @@ void BM_FrameChangedFiles(benchmark::State& state) {
     for (auto _ : state) w.frame();
 }
 BENCHMARK(BM_FrameChangedFiles)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One frame of the main window with a commit selected whose message is 100 KB (a 50 KB first line
+// as its subject, then paragraphs): the details panel wraps it and the history row cuts the
+// subject. Each frame must cost what a short message costs.
+void BM_FrameLongMessage(benchmark::State& state) {
+    std::string subject;
+    for (int i = 0; subject.size() < 50000; ++i) subject += fmt::format("subject{} ", i);
+    std::string message = subject + "\n\n";
+    for (int i = 0; message.size() < 100000; ++i) message += fmt::format("word{}{}", i, i % 11 == 10 ? ".\n\n" : " ");
+    Window w(std::nullopt);
+    Tesk& view = w.get();
+    load_history(view, 10, subject);
+    tesk::domain::CommitDetails details;
+    details.message = message;
+    view.selected_commit = (*view.history_page)->commits.front().id;
+    view.commit_details = std::move(details);
+    w.frame();
+    w.frame();
+    for (auto _ : state) w.frame();
+    state.counters["message_bytes"] = static_cast<double>(message.size());
+}
+BENCHMARK(BM_FrameLongMessage)->Unit(benchmark::kMillisecond);
 
 // A reader that answers at once, so that only the UI thread's share of a selection is measured.
 class InstantReader final : public tesk::infrastructure::git_cli::RepositoryReader {

@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The session and the first repository read need no window: they start before the window
+    // system, GL and the fonts are set up, and run beside them.
+    tesk::main::StartContext context;
+    context.prepared = std::make_shared<tesk::main::PreparedStart>(
+        tesk::main::prepare_start(options, context.env, std::cerr));
+
     auto platform = BackendPlatform::create();
     if (!platform) {
         // Without a window system there is no main window, and that is a failed start.
@@ -69,7 +75,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    tesk::main::StartContext context;
     const auto outcome = context.outcome;
     int exit_code = 0;
     {

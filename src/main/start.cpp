@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <future>
 #include <iostream>
 
 #include "infrastructure/git_cli/git_cli.hpp"
@@ -35,6 +36,30 @@ ui::WindowOptions main_window_options(const OpeningGeometry& geometry, bool open
 
 }  // namespace
 
+PreparedStart prepare_start(const LaunchOptions& options, const platform::EnvLookup& env, std::ostream& errors) {
+    PreparedStart prepared;
+    prepared.git = std::make_shared<infrastructure::git_cli::GitCli>();
+    if (!options.open_last) return prepared;
+    prepared.session = start_session(options, env, errors);
+    std::optional<std::filesystem::path> argument;
+    if (options.repository_arg) argument = std::filesystem::path(*options.repository_arg);
+    if (auto target = presentation::app::initial_load_target(argument, prepared.session)) {
+        // The first load's job, begun now beside the window system, GL and the fonts; the view
+        // takes it over when it starts the same load (busy, generation and apply step as ever).
+        presentation::app::StartedLoad load;
+        load.path = target->path;
+        load.limit = presentation::app::kHistoryPageLimit;
+        load.filter = target->filter;
+        load.result = std::async(std::launch::async, [reader = prepared.git, path = target->path,
+                                                      filter = target->filter]() {
+            return infrastructure::history_service::open_history(*reader, path, presentation::app::kHistoryPageLimit,
+                                                                 filter);
+        });
+        prepared.load = std::move(load);
+    }
+    return prepared;
+}
+
 OpeningGeometry restore_window_bounds(const std::optional<domain::WindowPlacement>& saved, const ui::App& app) {
     const std::vector<ui::Display> displays = app.displays();
     return presentation::window_placement::restore_window_bounds(saved, displays);
@@ -45,13 +70,13 @@ void run_app(LaunchOptions options, ui::App& app, StartContext context) {
     presentation::app::register_actions(app.action_registry());
     app.bind_keys(presentation::app::key_bindings());
 
-    // 2. Session, or the unguarded Quit of the bare runs.
-    std::optional<presentation::app::SessionSlot> session;
-    if (options.open_last) {
-        session = start_session(options, context.env, errors_of(context));
-    } else {
-        quit_on_action(app);
-    }
+    // 2. Session, or the unguarded Quit of the bare runs. The entry may have loaded it already,
+    // before the window system was up, and started the first load with it.
+    PreparedStart prepared = context.prepared ? std::move(*context.prepared)
+                                              : prepare_start(options, context.env, errors_of(context));
+    context.prepared.reset();
+    std::optional<presentation::app::SessionSlot> session = std::move(prepared.session);
+    if (!options.open_last) quit_on_action(app);
 
     // 3. and 4. Placement and window options.
     std::optional<domain::WindowPlacement> saved;
@@ -59,8 +84,14 @@ void run_app(LaunchOptions options, ui::App& app, StartContext context) {
     const ui::WindowOptions window_options = main_window_options(restore_window_bounds(saved, app), options.open_last);
 
     // 5. Open the window on a later turn of the loop and report how that went.
-    LaunchState state{std::move(options.repository_arg), std::move(session), options.after_update,
-                      options.started,  options.startup_check,         options.open_last,
+    LaunchState state{std::move(options.repository_arg),
+                      std::move(session),
+                      std::move(prepared.git),
+                      std::move(prepared.load),
+                      options.after_update,
+                      options.started,
+                      options.startup_check,
+                      options.open_last,
                       options.no_session};
     auto shared_state = std::make_shared<LaunchState>(std::move(state));
     app.post([window_options, shared_state, context](ui::App& a) {
@@ -81,7 +112,7 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
                 on_startup_check_frame(started, w, app2);
             });
         }
-        auto git = std::make_shared<infrastructure::git_cli::GitCli>();
+        auto git = state.git ? state.git : std::make_shared<infrastructure::git_cli::GitCli>();
         presentation::app::TeskArgs args;
         args.open_last = state.open_last;
         if (state.repository_arg) args.repository_arg = std::filesystem::path(*state.repository_arg);
@@ -90,6 +121,7 @@ std::expected<MainWindow, ui::ErrorChain> open_main_window(ui::App& app, const u
         auto updater = std::make_shared<infrastructure::updater::WindowsUpdater>();
         args.updater = updater;
         args.session = std::move(state.session);
+        args.started_load = std::move(state.load);
         args.usage = std::make_shared<infrastructure::usage_store::UsageService>(
             infrastructure::usage_store::UsageService{infrastructure::usage_store::default_usage_store(),
                                                       infrastructure::usage_store::default_usage_report_settings()});

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "infrastructure/git_cli/git_cli.hpp"
 #include "main/launch_options.hpp"
 #include "platform/paths/app_data.hpp"
 #include "presentation/app/tesk.hpp"
@@ -21,12 +22,25 @@ struct StartOutcome {
     bool window_failed = false;  // the main window could not be opened
 };
 
+// What the start can do before the window system is up: the session, the Git back-end, and the
+// read of the repository that the command line or the session opens, already running.
+struct PreparedStart {
+    std::optional<presentation::app::SessionSlot> session;
+    std::shared_ptr<infrastructure::git_cli::GitCli> git;
+    std::optional<presentation::app::StartedLoad> load;
+};
+
 // Where the start routine reads its environment and reports its problems; tests substitute both.
 struct StartContext {
     platform::EnvLookup env = platform::process_env;
     std::ostream* errors = nullptr;  // standard error when null
     std::shared_ptr<StartOutcome> outcome = std::make_shared<StartOutcome>();
+    // Set by the entry when it prepared the start itself; run_app prepares it otherwise.
+    std::shared_ptr<PreparedStart> prepared;
 };
+
+// Loads the session (when the run has one) and starts reading the repository that opens.
+PreparedStart prepare_start(const LaunchOptions& options, const platform::EnvLookup& env, std::ostream& errors);
 
 // The launch callback of the application.
 void run_app(LaunchOptions options, ui::App& app, StartContext context = {});
@@ -39,6 +53,8 @@ presentation::window_placement::OpeningGeometry restore_window_bounds(
 struct LaunchState {
     std::optional<std::string> repository_arg;
     std::optional<presentation::app::SessionSlot> session;
+    std::shared_ptr<infrastructure::git_cli::GitCli> git;
+    std::optional<presentation::app::StartedLoad> load;
     std::optional<std::uint32_t> after_update;
     std::shared_ptr<bool> started;
     bool startup_check = false;

@@ -34,7 +34,11 @@ void App::on_launch() {
 }
 
 void App::run_pending() {
-    m_foreground->run_pending();
+    // A task may post another that could run at once (the result of a job that has ended
+    // already): it runs on this turn too, before the frame, within a few rounds.
+    for (int round = 0; round < 4 && m_foreground->run_pending() > 0; ++round) {
+        if (m_foreground->empty()) break;
+    }
     m_timers->run_due(clock().monotonic_now());
 }
 

@@ -669,7 +669,11 @@ public:
         } else if (ts.white_space == WhiteSpace::Normal) {
             o.wrap_width = inner_w + 0.01f;  // the measured width must not wrap again
         }
-        TextLayout layout = tl.layout(n.text, f, o);
+        const std::shared_ptr<const TextLayout> laid_out = tl.layout_shared(n.text, f, o);
+        const TextLayout& layout = *laid_out;
+        // Lines wholly outside the clip are never seen: a long message scrolled in a small panel
+        // paints only its visible lines.
+        const Bounds mask = m_w.content_mask();
         Rgba color = !m_in.has_text_color_override.empty() && m_in.has_text_color_override.back()
                          ? m_in.text_color_override.back()
                          : ts.color;
@@ -681,6 +685,9 @@ public:
             if (ts.align == TextAlign::Right) x = inner_right - line.width;
             else if (ts.align == TextAlign::Center) x = inner_left + (inner_w - line.width) / 2;
             float top = inner_top + line.y;
+            // Ink may reach past a tight line box, so a line counts as outside only with a margin.
+            const float margin = layout.line_height + f.size;
+            if (top >= mask.bottom() + margin || top + layout.line_height + margin <= mask.origin.y) continue;
             for (const auto& h : n.highlights) paint_highlight(line, h, x, top, layout.line_height);
             Point origin{x, top + layout.ascent};
             m_w.paint_glyph_run({origin, line.shaped, color});
@@ -739,17 +746,15 @@ private:
     std::unordered_map<const ElementNode*, RowSample> m_row_samples;
 };
 
-void Window::draw() {
-    if (!m_platform || m_internal->closing) return;
-    m_dirty = false;
+void Window::render_pass(Size viewport) {
     Internal& in = *m_internal;
+    m_dirty = false;
     ++in.frame_number;
     in.engines_used = 0;
     in.seen_ids.clear();
     in.deferred_calls.clear();
     m_next = std::make_unique<Frame>();
     m_next->number = in.frame_number;
-    Size viewport = viewport_size();
     m_next->scene.clear(viewport, scale_factor());
     m_next->root = m_root.render ? m_root.render(*this, m_app) : Element();
     if (!m_next->root) m_next->root = div();
@@ -764,10 +769,28 @@ void Window::draw() {
     std::erase_if(in.states, [&](const auto& kv) { return kv.second.frame + 1 < in.frame_number; });
     std::erase_if(in.anonymous_scroll, [&](const auto& kv) { return kv.second.second + 1 < in.frame_number; });
     m_app.text_layouter().end_frame();
+}
+
+void Window::draw() {
+    if (!m_platform || m_internal->closing) return;
+    const Size viewport = viewport_size();
+    // Requests made while the frame is built are answered by this frame itself.
+    m_in_draw = true;
+    render_pass(viewport);
+    // Content that moved under a still pointer (a scroll, a new page of rows) changes what is
+    // hovered; the same frame is laid out again with it, so one event shows one frame.
+    const auto hovered_before = m_internal->hovered;
     update_hover();
+    if (m_internal->hovered != hovered_before) {
+        render_pass(viewport);
+        update_hover();
+    }
+    m_in_draw = false;
+    if (m_dirty) request_redraw();
+    ++m_drawn_frames;
     m_platform->present(m_last->scene);
-    auto calls = std::move(in.deferred_calls);
-    in.deferred_calls.clear();
+    auto calls = std::move(m_internal->deferred_calls);
+    m_internal->deferred_calls.clear();
     for (auto& c : calls) c(*this, m_app);
     auto next = std::move(m_next_frame);
     m_next_frame.clear();

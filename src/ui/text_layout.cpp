@@ -13,6 +13,43 @@ constexpr int kTabColumns = 4;
 
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7f; }
 
+constexpr std::size_t kNoGlyph = static_cast<std::size_t>(-1);
+
+// For every byte offset b of the shaped text (and one past its end), the index of the first glyph
+// in glyph order whose cluster starts at or after b, or kNoGlyph. One pass over the bytes and one
+// over the glyphs, so wrapping and truncation stay linear in the text's length.
+std::vector<std::size_t> first_glyph_from(const ShapedLine& shaped) {
+    const std::size_t n = shaped.text.size();
+    std::vector<std::size_t> first(n + 2, kNoGlyph);
+    for (std::size_t gi = 0; gi < shaped.glyphs.size(); ++gi) {
+        const std::size_t at = std::min<std::size_t>(shaped.glyphs[gi].byte_index, n + 1);
+        first[at] = std::min(first[at], gi);
+    }
+    for (std::size_t b = n + 1; b-- > 0;) first[b] = std::min(first[b], first[b + 1]);
+    return first;
+}
+
+void append_bytes(std::string& key, const void* value, std::size_t size) {
+    key.append(static_cast<const char*>(value), size);
+}
+
+// Everything a layout depends on, then the text.
+std::string layout_key(char kind, std::string_view text, const Font& font, const TextWrapOptions& options) {
+    std::string key;
+    key.reserve(text.size() + font.family.size() + 24);
+    key.push_back(kind);
+    key.push_back(static_cast<char>(font.weight));
+    key.push_back(static_cast<char>((options.wrap_width ? 1 : 0) | (options.truncate ? 2 : 0)));
+    append_bytes(key, &font.size, sizeof font.size);
+    const float wrap = options.wrap_width.value_or(0);
+    append_bytes(key, &wrap, sizeof wrap);
+    append_bytes(key, &options.line_height, sizeof options.line_height);
+    key.append(font.family);
+    key.push_back('\0');
+    key.append(text);
+    return key;
+}
+
 }  // namespace
 
 std::string display_text(std::string_view line, std::vector<std::size_t>* source_of) {
@@ -72,6 +109,8 @@ std::shared_ptr<const ShapedLine> TextLayouter::shape(std::string_view display, 
 void TextLayouter::end_frame() {
     // Keep what this frame and the previous one used; the tree is rebuilt every frame.
     std::erase_if(m_cache, [&](const auto& kv) { return kv.second.frame + 1 < m_frame; });
+    std::erase_if(m_layouts, [&](const auto& kv) { return kv.second.frame + 1 < m_frame; });
+    std::erase_if(m_widths, [&](const auto& kv) { return kv.second.frame + 1 < m_frame; });
     ++m_frame;
 }
 
@@ -80,6 +119,22 @@ float TextLayouter::line_height(const Font& font, float requested) {
 }
 
 TextLayout TextLayouter::layout(std::string_view text, const Font& font, const TextWrapOptions& options) {
+    return *layout_shared(text, font, options);
+}
+
+std::shared_ptr<const TextLayout> TextLayouter::layout_shared(std::string_view text, const Font& font,
+                                                              const TextWrapOptions& options) {
+    std::string key = layout_key('L', text, font, options);
+    if (auto found = m_layouts.find(key); found != m_layouts.end()) {
+        found->second.frame = m_frame;
+        return found->second.layout;
+    }
+    auto laid_out = std::make_shared<const TextLayout>(compute_layout(text, font, options));
+    m_layouts.emplace(std::move(key), LayoutEntry{laid_out, m_frame});
+    return laid_out;
+}
+
+TextLayout TextLayouter::compute_layout(std::string_view text, const Font& font, const TextWrapOptions& options) {
     TextLayout out;
     FontMetrics metrics = m_system->metrics(font);
     out.line_height = options.line_height > 0 ? options.line_height : metrics.line_height();
@@ -126,9 +181,14 @@ TextLayout TextLayouter::layout(std::string_view text, const Font& font, const T
             std::size_t seg = 0;
             std::size_t last_break = 0;  // 0: no break opportunity on this line yet
             const auto& glyphs = full->glyphs;
+            const std::vector<std::size_t> first_glyph = first_glyph_from(*full);
+            auto x_at = [&](std::size_t byte) {
+                const std::size_t gi = first_glyph[std::min(byte, first_glyph.size() - 1)];
+                return gi == kNoGlyph ? full->width : glyphs[gi].x;
+            };
             for (std::size_t gi = 0; gi < glyphs.size(); ++gi) {
                 const auto& g = glyphs[gi];
-                float seg_x = full->x_for_index(seg);
+                float seg_x = x_at(seg);
                 bool is_space = disp[g.byte_index] == ' ';
                 if (!is_space && g.x + g.advance - seg_x > limit && g.byte_index > seg) {
                     std::size_t at = last_break > seg ? last_break : g.byte_index;
@@ -166,11 +226,27 @@ TextLayout TextLayouter::layout(std::string_view text, const Font& font, const T
 }
 
 Size TextLayouter::measure(std::string_view text, const Font& font, const TextWrapOptions& options) {
-    return layout(text, font, options).size;
+    return layout_shared(text, font, options)->size;
 }
 
 float TextLayouter::min_content_width(std::string_view text, const Font& font, bool wraps) {
     if (!wraps) return measure(text, font, {}).width;
+    return cached_width('M', text, font, &TextLayouter::compute_min_content_width);
+}
+
+float TextLayouter::cached_width(char kind, std::string_view text, const Font& font,
+                                 float (TextLayouter::*compute)(std::string_view, const Font&)) {
+    std::string key = layout_key(kind, text, font, {});
+    if (auto found = m_widths.find(key); found != m_widths.end()) {
+        found->second.frame = m_frame;
+        return found->second.width;
+    }
+    const float width = (this->*compute)(text, font);
+    m_widths.emplace(std::move(key), WidthEntry{width, m_frame});
+    return width;
+}
+
+float TextLayouter::compute_min_content_width(std::string_view text, const Font& font) {
     float widest = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -183,6 +259,10 @@ float TextLayouter::min_content_width(std::string_view text, const Font& font, b
 }
 
 float TextLayouter::widest_character(std::string_view text, const Font& font) {
+    return cached_width('W', text, font, &TextLayouter::compute_widest_character);
+}
+
+float TextLayouter::compute_widest_character(std::string_view text, const Font& font) {
     float widest = 0;
     std::size_t line_start = 0;
     while (line_start <= text.size()) {
@@ -209,13 +289,12 @@ std::string TextLayouter::truncate(std::string_view text, const Font& font, floa
     if (full->width <= max_width) return disp;
     float ellipsis = shape(kEllipsis, font)->width;
     std::size_t keep = 0;
+    const std::vector<std::size_t> first_glyph = first_glyph_from(*full);
     for (const auto& g : full->glyphs) {
         if (g.x + g.advance + ellipsis > max_width) break;
-        // The cluster ends where the next one starts.
-        keep = g.byte_index;
-        auto next = std::find_if(full->glyphs.begin(), full->glyphs.end(),
-                                 [&](const ShapedGlyph& o) { return o.byte_index > g.byte_index; });
-        keep = next == full->glyphs.end() ? disp.size() : next->byte_index;
+        // The cluster ends where the next one starts: the first glyph of a later cluster.
+        const std::size_t next = first_glyph[std::min<std::size_t>(g.byte_index + 1, first_glyph.size() - 1)];
+        keep = next == kNoGlyph ? disp.size() : full->glyphs[next].byte_index;
     }
     std::string out = disp.substr(0, keep);
     while (!out.empty() && out.back() == ' ') out.pop_back();

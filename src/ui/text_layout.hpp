@@ -1,5 +1,7 @@
 #pragma once
-// Text measurement, wrapping and truncation over a backend's TextSystem, with a shaping cache.
+// Text measurement, wrapping and truncation over a backend's TextSystem, with caches of shaped
+// lines and of whole layouts: every frame rebuilds the element tree and asks again for the same
+// texts, and a long commit message must not be laid out anew on each of them.
 //
 // Display rules, the same everywhere:
 // - "\n" (and "\r\n") break lines; a lone "\r" is a control character.
@@ -68,6 +70,10 @@ public:
 
     // The text's lines after the display rules, wrapping and truncation.
     TextLayout layout(std::string_view text, const Font& font, const TextWrapOptions& options);
+    // The same layout shared from the cache: computed once per text, font and options while a
+    // frame keeps asking for it.
+    std::shared_ptr<const TextLayout> layout_shared(std::string_view text, const Font& font,
+                                                    const TextWrapOptions& options);
     // Width and height of the text laid out with the options.
     Size measure(std::string_view text, const Font& font, const TextWrapOptions& options);
     // The widest unbreakable piece (a word, or the whole text without wrapping): the min-content width.
@@ -79,7 +85,7 @@ public:
     std::string truncate(std::string_view text, const Font& font, float max_width);
 
     void end_frame();
-    std::size_t cache_size() const { return m_cache.size(); }
+    std::size_t cache_size() const { return m_cache.size() + m_layouts.size() + m_widths.size(); }
 
 private:
     struct Key {
@@ -96,8 +102,26 @@ private:
         std::shared_ptr<const ShapedLine> line;
         std::uint64_t frame = 0;
     };
+    struct LayoutEntry {
+        std::shared_ptr<const TextLayout> layout;
+        std::uint64_t frame = 0;
+    };
+    struct WidthEntry {
+        float width = 0;
+        std::uint64_t frame = 0;
+    };
+    TextLayout compute_layout(std::string_view text, const Font& font, const TextWrapOptions& options);
+    float compute_min_content_width(std::string_view text, const Font& font);
+    float compute_widest_character(std::string_view text, const Font& font);
+    // A width computed once per text and font while frames keep asking for it.
+    float cached_width(char kind, std::string_view text, const Font& font,
+                       float (TextLayouter::*compute)(std::string_view, const Font&));
+
     TextSystem* m_system;
     std::unordered_map<Key, Entry, KeyHash> m_cache;
+    // Keyed by the options, the font and the text (see layout_key in the source).
+    std::unordered_map<std::string, LayoutEntry> m_layouts;
+    std::unordered_map<std::string, WidthEntry> m_widths;
     std::uint64_t m_frame = 1;
 };
 

@@ -83,7 +83,7 @@ void Window::start_window_resize(ResizeEdge edge) {
 
 void Window::request_redraw() {
     m_dirty = true;
-    if (m_platform && !m_internal->closing) m_platform->request_frame();
+    if (m_platform && !m_internal->closing && !m_in_draw) m_platform->request_frame();
 }
 
 bool Window::needs_redraw() const { return m_dirty && m_platform && !m_internal->closing; }
@@ -234,9 +234,9 @@ void Window::paint_text(Point top_left, std::string_view text, const TextStyle& 
     Font f = style.font();
     TextWrapOptions o;
     o.line_height = style.resolved_line_height(tl.line_height(f));
-    TextLayout layout = tl.layout(text, f, o);
-    for (const auto& line : layout.lines)
-        paint_glyph_run({{top_left.x, top_left.y + line.y + layout.ascent}, line.shaped, style.color});
+    const auto layout = tl.layout_shared(text, f, o);
+    for (const auto& line : layout->lines)
+        paint_glyph_run({{top_left.x, top_left.y + line.y + layout->ascent}, line.shaped, style.color});
 }
 
 TextLayouter& Window::text() { return m_app.text_layouter(); }
@@ -296,7 +296,7 @@ const Scene& Window::scene() const {
     return m_last ? m_last->scene : empty;
 }
 
-std::uint64_t Window::frame_count() const { return m_last ? m_last->number : 0; }
+std::uint64_t Window::frame_count() const { return m_drawn_frames; }
 
 const std::vector<ElementRecord>& Window::elements() const {
     static const std::vector<ElementRecord> empty;

@@ -224,6 +224,8 @@ private:
     void dispatch_mouse(const InputEvent& event);
     void dispatch_key_down(const KeyDownEvent& event);
     void update_hover();
+    // Renders, lays out and paints one frame into m_last, without presenting it.
+    void render_pass(Size viewport);
     void fire_hover_changes(const std::unordered_set<std::uint64_t>& before);
     void expire_pending_sequence();
     ScrollHandle scroll_state_for(const GlobalElementId& id);
@@ -240,6 +242,8 @@ private:
     std::string m_title;
     bool m_title_pushed = false;
     bool m_dirty = true;
+    bool m_in_draw = false;
+    std::uint64_t m_drawn_frames = 0;  // frames presented; a frame may be laid out twice
     bool m_propagate = true;
     std::optional<Point> m_mouse;
     Modifiers m_modifiers;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -26,15 +27,20 @@ protected:
         m_env["LOCALAPPDATA"] = m_app_data.path().string();
     }
 
-    void run(const std::vector<std::string>& arguments) {
-        LaunchOptions options = parse_launch_options(arguments, false);
-        m_started = options.started;
-        StartContext context;
-        context.env = [this](std::string_view name) -> std::optional<std::string> {
+    platform::EnvLookup env() {
+        return [this](std::string_view name) -> std::optional<std::string> {
             const auto found = m_env.find(std::string(name));
             if (found == m_env.end()) return std::nullopt;
             return found->second;
         };
+    }
+
+    void run(const std::vector<std::string>& arguments, std::shared_ptr<PreparedStart> prepared = nullptr) {
+        LaunchOptions options = parse_launch_options(arguments, false);
+        m_started = options.started;
+        StartContext context;
+        context.env = env();
+        context.prepared = std::move(prepared);
         context.errors = &m_errors;
         m_outcome = context.outcome;
         m_app.run([&](ui::App& app) { run_app(std::move(options), app, context); });
@@ -46,6 +52,13 @@ protected:
         std::stringstream buffer;
         buffer << in.rdbuf();
         return buffer.str();
+    }
+    // The root view of the one main window, or none.
+    std::optional<ui::Entity<presentation::app::Tesk>> main_view() {
+        auto views = m_app.windows_with_root<presentation::app::Tesk>();
+        EXPECT_EQ(views.size(), 1u);
+        if (views.size() != 1u) return std::nullopt;
+        return views[0].root.upgrade();
     }
     ui::headless::HeadlessWindow& window() {
         EXPECT_NE(m_platform->last_window(), nullptr);
@@ -147,9 +160,7 @@ TEST_F(RunAppTest, NormalRunOpensTheRepositoryAndTheQuitSavesTheSession) {
     repo.commit("first", {{"a.txt", "a"}});
     run({repo.root().string()});
     m_app.run_until_parked();
-    auto views = m_app.windows_with_root<presentation::app::Tesk>();
-    ASSERT_EQ(views.size(), 1u);
-    const auto view = views[0].root.upgrade();
+    const auto view = main_view();
     ASSERT_TRUE(view.has_value());
     ASSERT_TRUE((*view)->snapshot.has_value()) << (*view)->error_banner.value_or("");
     m_app.run_until_parked();
@@ -157,6 +168,45 @@ TEST_F(RunAppTest, NormalRunOpensTheRepositoryAndTheQuitSavesTheSession) {
     window().key_down("ctrl-q");
     EXPECT_TRUE(m_app.is_quitting());
     EXPECT_NE(session_text().find(repo.root().string()), std::string::npos);
+}
+
+TEST_F(RunAppTest, TheRepositoryReadStartsBeforeAnyWindowAndTheMainViewTakesItOver) {
+    testing::GitRepo repo;
+    const std::string first = repo.commit("first", {{"a.txt", "a"}});
+    const std::vector<std::string> arguments{repo.root().string()};
+    auto prepared = std::make_shared<PreparedStart>(
+        prepare_start(parse_launch_options(arguments, false), env(), m_errors));
+    ASSERT_TRUE(prepared->load.has_value());
+    EXPECT_EQ(prepared->load->path, repo.root());
+    // The read ends with no application, window or loop running.
+    ASSERT_EQ(prepared->load->result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // A commit made after that read: a view that read the repository again would show it.
+    repo.commit("second", {{"b.txt", "b"}});
+    run(arguments, prepared);
+    m_app.run_until_parked();
+    const auto view = main_view();
+    ASSERT_TRUE(view.has_value());
+    ASSERT_TRUE((*view)->snapshot.has_value()) << (*view)->error_banner.value_or("");
+    EXPECT_FALSE((*view)->busy);
+    EXPECT_EQ((*view)->load_generation, 1u);
+    ASSERT_TRUE((*view)->history_page);
+    ASSERT_EQ((*(*view)->history_page)->commits.size(), 1u);
+    EXPECT_EQ((*(*view)->history_page)->commits[0].id, first);
+}
+
+TEST_F(RunAppTest, ARunWithoutARepositoryToOpenStartsNoRead) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"--empty"}, {"--startup-check"}}) {
+        const PreparedStart prepared = prepare_start(parse_launch_options(arguments, false), env(), m_errors);
+        EXPECT_FALSE(prepared.load.has_value()) << (arguments.empty() ? "" : arguments[0]);
+        EXPECT_TRUE(prepared.git);
+    }
+    // A repository restored from the session opens with its filter.
+    write_session(R"({"repository":"/nowhere/repo","filter":{"query":"fix"}})");
+    const PreparedStart restored = prepare_start(parse_launch_options({}, false), env(), m_errors);
+    ASSERT_TRUE(restored.load.has_value());
+    EXPECT_EQ(restored.load->path, fs::path("/nowhere/repo"));
+    EXPECT_EQ(restored.load->filter.query, "fix");
+    EXPECT_EQ(m_errors.str(), "");
 }
 
 TEST_F(RunAppTest, StartAfterAnUpdateSetsTheFirstFrameEventOfTheOldProcess) {

@@ -42,6 +42,18 @@ TEST(Executor, DroppedJobsMayTouchTheExecutorAsTheyAreReleased) {
 
 // A timer's callback may own the handle of another timer; dropping the callback cancels that
 // one while the queue is being cleared or cancelled.
+// A task that finds its work already done posts the step that shows it; that step runs on the
+// same turn of the loop, before the frame, not one frame later.
+TEST(Foreground, ATaskPostedByATaskRunsOnTheSameTurn) {
+    UiHarness h;
+    int ran = 0;
+    h.app().post([&](App& app) {
+        app.post([&](App& again) { again.post([&](App&) { ++ran; }); });
+    });
+    static_cast<PlatformLoopHandler&>(h.app()).run_pending();
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(TimerQueue, CallbacksOwningOtherTimersCanBeDropped) {
     for (bool clear : {true, false}) {
         auto queue = std::make_shared<TimerQueue>();

@@ -103,6 +103,45 @@ TEST(UniformList, WheelScrollsAndClampsAtTheEnds) {
     EXPECT_FLOAT_EQ(f.scroll.offset().y, 0);
 }
 
+TEST(UniformList, AWheelNotchUnderAStillPointerDrawsOneFrameWithTheNewRowHovered) {
+    const Rgba hot = rgb(0x00ff00);
+    UiHarness h;
+    ScrollHandle scroll;
+    h.open_tree([&](Window&, App&) -> Element {
+        return div().size_full().flex_col().child(div().h(px(100)).flex_shrink_0().child(
+            uniform_list("list", 100,
+                         [&](std::size_t start, std::size_t end, Window&, App&) {
+                             std::vector<Element> rows;
+                             for (std::size_t i = start; i < end; ++i)
+                                 rows.push_back(div().id(ElementId("row", i)).h(px(20)).hover([&](HoverStyle& s) {
+                                     s.background = hot;
+                                 }));
+                             return rows;
+                         })
+                .track_scroll(scroll)
+                .size_full()));
+    });
+    h.input().mouse_move({50, 10});
+    h.settle();
+    ASSERT_EQ(h.window().bounds_of(ElementId("row", 0))->origin.y, 0);
+    const auto frames = h.window().frame_count();
+    h.input().scroll({50, 10}, {0, -40});
+    h.settle();
+    EXPECT_EQ(h.window().frame_count(), frames + 1);
+    EXPECT_FALSE(h.window().needs_redraw());
+    // The row that moved under the pointer is the one drawn hovered, in that same frame.
+    const Bounds under = *h.window().bounds_of(ElementId("row", 2));
+    EXPECT_TRUE(under.contains(Point{50, 10}));
+    std::size_t hot_quads = 0;
+    for (const auto& layer : h.window().scene().layers)
+        for (const auto& p : layer.primitives)
+            if (const auto* q = std::get_if<Quad>(&p.shape); q && q->background == hot) {
+                ++hot_quads;
+                EXPECT_EQ(q->bounds, under);
+            }
+    EXPECT_EQ(hot_quads, 1u);
+}
+
 TEST(UniformList, ShrinkingTheListClampsTheOffset) {
     ListFixture f;
     f.scroll.set_offset({0, -10000});

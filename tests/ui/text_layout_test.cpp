@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ui/text_layout_reference.hpp"
 #include "ui/headless/headless_text_system.hpp"
 
 namespace tesk::ui {
@@ -102,6 +103,80 @@ TEST(Text, TruncatedLineMapsBackToTheSource) {
     EXPECT_EQ(l.lines[0].shaped->text, "ab  cd…");
     EXPECT_EQ(l.lines[0].source_of[2], 2u);  // the tab's blanks came from byte 2
     EXPECT_EQ(l.lines[0].source_of[4], 3u);  // "c" came from byte 3
+}
+
+// Texts of every shape the views show: blanks and long words, breaks, tabs and control
+// characters, multi-byte characters, and long ones (a message pasted from a log).
+std::vector<std::pair<std::string, std::string>> layout_texts() {
+    std::string paragraph;
+    for (int i = 0; paragraph.size() < 12000; ++i) paragraph += "word" + std::to_string(i % 97) + (i % 13 ? " " : "  ");
+    std::string lines;
+    for (int i = 0; lines.size() < 12000; ++i) lines += "line " + std::to_string(i) + "\twith a tab\r\n";
+    return {{"empty", ""},
+            {"short", "hello world"},
+            {"blanks_at_breaks", "  lead and   many   blanks   trail  "},
+            {"long_word", std::string(300, 'x') + " tail"},
+            {"breaks_and_tabs", "one\ttwo\nthree\r\n\nfour\x01five\x7f"},
+            {"multibyte", "Ärger über Öl — ünïcödé ✓ 日本語のテキスト and more words"},
+            {"long_paragraph", paragraph},
+            {"long_lines", lines},
+            {"long_unbroken", std::string(12000, 'y')}};
+}
+
+TEST(Text, LayoutMatchesTheStraightforwardLayoutOnEveryTextAndWidth) {
+    struct Options {
+        const char* name;
+        TextWrapOptions options;
+    };
+    const std::vector<Options> options{{"no_wrap", {}},
+                                       {"wrap_240", {240.0f, false, 0}},
+                                       {"wrap_60_line_20", {60.0f, false, 20}},
+                                       {"wrap_3", {3.0f, false, 0}},
+                                       {"truncate_240", {240.0f, true, 0}},
+                                       {"truncate_5", {5.0f, true, 0}}};
+    for (const auto& [name, text] : layout_texts()) {
+        for (const auto& o : options) {
+            headless::HeadlessTextSystem system;
+            TextLayouter cached(system);
+            TextLayouter reference(system);
+            const auto want = testing::reference_layout(reference, text, kFont, o.options);
+            // Asked twice, as a frame does: the second answer comes from the cache.
+            for (int round = 0; round < 2; ++round) {
+                const auto difference = testing::first_layout_difference(cached.layout(text, kFont, o.options), want);
+                EXPECT_FALSE(difference) << name << " / " << o.name << ": " << *difference;
+            }
+            if (o.options.wrap_width) {
+                EXPECT_EQ(cached.truncate(text, kFont, *o.options.wrap_width),
+                          testing::reference_truncate(reference, text, kFont, *o.options.wrap_width))
+                    << name << " / " << o.name;
+            }
+        }
+    }
+}
+
+TEST(Text, LayoutIsComputedOncePerTextFontAndWidthWhileFramesUseIt) {
+    headless::HeadlessTextSystem system;
+    TextLayouter t(system);
+    const std::string text = "a message long enough to wrap into several lines of text";
+    TextWrapOptions narrow;
+    narrow.wrap_width = 80;
+    const auto first = t.layout_shared(text, kFont, narrow);
+    const auto shaped = system.shape_calls();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(t.layout_shared(text, kFont, narrow), first);
+        EXPECT_EQ(t.measure(text, kFont, narrow), first->size);
+        t.end_frame();
+    }
+    EXPECT_EQ(system.shape_calls(), shaped);
+    TextWrapOptions wide;
+    wide.wrap_width = 400;
+    EXPECT_NE(t.layout_shared(text, kFont, wide)->lines.size(), first->lines.size());
+    EXPECT_NE(t.layout_shared(text, {"Segoe UI", 20, FontWeight::Normal}, narrow), first);
+    // Unused for two frames, the layouts are dropped with the shaped lines.
+    t.end_frame();
+    t.end_frame();
+    t.end_frame();
+    EXPECT_EQ(t.cache_size(), 0u);
 }
 
 }  // namespace

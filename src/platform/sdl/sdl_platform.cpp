@@ -120,8 +120,13 @@ void SdlPlatform::run(ui::PlatformLoopHandler& handler) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, kSignalPollMs));
         }
+        const auto now = std::chrono::steady_clock::now();
         for (auto* window : m_windows) {
-            if (window->frame_requested() && !window->is_minimized()) timeout = 0;
+            if (window->frame_requested() && !window->is_minimized()) {
+                // Wake when the window's next refresh slot begins.
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(window->pacer().wait(now));
+                timeout = std::min(timeout, static_cast<int>(wait.count()));
+            }
             // A drag polls the pointer at about the display's rate.
             if (window->dragging()) timeout = std::min(timeout, 8);
         }
@@ -145,12 +150,19 @@ void SdlPlatform::pump(int timeout_ms) {
 
 void SdlPlatform::run_frames() {
     // A window may close itself during its frame, so each is looked up afresh.
+    // Input that arrived within one refresh of the last frame waits for the next slot, so that
+    // any number of events folds into one frame per refresh.
+    const auto now = std::chrono::steady_clock::now();
     std::vector<unsigned> ids;
     for (auto* window : m_windows) {
-        if (window->frame_requested() && !window->is_minimized()) ids.push_back(window->id());
+        if (window->frame_requested() && !window->is_minimized() && window->pacer().wait(now) == ui::FramePacer::Clock::duration::zero())
+            ids.push_back(window->id());
     }
     for (auto id : ids) {
-        if (auto* window = window_by_id(id)) window->run_frame();
+        if (auto* window = window_by_id(id)) {
+            window->pacer().drawn(now);
+            window->run_frame();
+        }
     }
 }
 
@@ -281,6 +293,14 @@ ui::PathPrompts& SdlPlatform::prompts() { return *m_prompts; }
 void SdlPlatform::draw(SdlWindow& window, const ui::Scene& scene) {
     if (m_gl_context == nullptr || !m_renderer) return;
     SDL_GL_MakeCurrent(window.native(), static_cast<SDL_GLContext>(m_gl_context));
+    if (window.first_present()) {
+        // Each surface swaps in step with the display where the driver offers that; the pacer
+        // keeps to the display's rate either way, or to 60 frames a second without it.
+        const bool synced = SDL_GL_SetSwapInterval(1) == 0;
+        SDL_DisplayMode mode{};
+        const int hertz = SDL_GetWindowDisplayMode(window.native(), &mode) == 0 ? mode.refresh_rate : 0;
+        window.pacer().set_refresh(hertz, synced);
+    }
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window.native(), &width, &height);

@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/backend.hpp"
+#include "ui/frame_pacer.hpp"
 #include "ui/window_controls.hpp"
 
 struct SDL_Window;
@@ -60,6 +62,9 @@ public:
     [[nodiscard]] unsigned id() const { return m_id; }
     [[nodiscard]] SDL_Window* native() const { return m_window; }
     [[nodiscard]] bool frame_requested() const { return m_frame_requested; }
+    ui::FramePacer& pacer() { return m_pacer; }
+    // True only the first time: the swap of this window's surface is set up at its first frame.
+    bool first_present() { return !std::exchange(m_presented, true); }
     // Runs on_frame when one is due; false when the window went away during the call.
     bool run_frame();
     // False when the window went away while the event was handled.
@@ -112,6 +117,8 @@ private:
     bool m_minimized = false;
     bool m_hidden = true;
     bool m_frame_requested = true;
+    ui::FramePacer m_pacer;
+    bool m_presented = false;
     ui::CursorStyle m_cursor = ui::CursorStyle::Arrow;
     std::optional<ui::CursorStyle> m_edge_cursor;
     std::optional<ui::CursorStyle> m_applied_cursor;

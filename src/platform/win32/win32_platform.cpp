@@ -182,8 +182,14 @@ void Win32Platform::run(ui::PlatformLoopHandler& handler) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
         }
+        const auto now = std::chrono::steady_clock::now();
         for (auto* window : m_windows) {
-            if (window->frame_requested() && !window->is_minimized()) timeout = 0;
+            if (window->frame_requested() && !window->is_minimized()) {
+                // Wake when the window's next refresh slot begins.
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(window->pacer().wait(now));
+                const int ms = static_cast<int>(wait.count());
+                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+            }
         }
         pump(timeout);
     }
@@ -217,13 +223,18 @@ void Win32Platform::service() {
 
 void Win32Platform::run_frames() {
     // A window may close itself during its frame, so each is looked up afresh.
+    // Input that arrived within one refresh of the last frame waits for the next slot.
+    const auto now = std::chrono::steady_clock::now();
     std::vector<HWND> due;
     for (auto* window : m_windows) {
-        if (window->frame_requested() && !window->is_minimized()) due.push_back(window->hwnd());
+        if (window->frame_requested() && !window->is_minimized() &&
+            window->pacer().wait(now) == ui::FramePacer::Clock::duration::zero())
+            due.push_back(window->hwnd());
     }
     for (HWND hwnd : due) {
         for (auto* window : m_windows) {
             if (window->hwnd() == hwnd) {
+                window->pacer().drawn(now);
                 window->run_frame();
                 break;
             }
@@ -319,6 +330,15 @@ void Win32Platform::activate(bool /*ignore_other_apps*/) {
 
 void Win32Platform::draw(Win32Window& window, const ui::Scene& scene) {
     if (!m_gl || !m_renderer || !m_gl->make_current(window.dc())) return;
+    if (window.first_present()) {
+        // The swap waits for the display where the driver offers that; the pacer keeps to the
+        // display's rate either way, or to 60 frames a second without it.
+        using SwapInterval = BOOL(WINAPI*)(int);
+        const auto set_interval =
+            reinterpret_cast<SwapInterval>(reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+        const bool synced = set_interval != nullptr && set_interval(1) != FALSE;
+        window.pacer().set_refresh(GetDeviceCaps(window.dc(), VREFRESH), synced);
+    }
     RECT client{};
     GetClientRect(window.hwnd(), &client);
     const int width = std::max<LONG>(1, client.right - client.left);

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/backend.hpp"
+#include "ui/frame_pacer.hpp"
 #include "ui/window_controls.hpp"
 
 namespace tesk::platform::win32 {
@@ -61,6 +63,9 @@ public:
     [[nodiscard]] HWND hwnd() const { return m_hwnd; }
     [[nodiscard]] HDC dc() const { return m_dc; }
     [[nodiscard]] bool frame_requested() const { return m_frame_requested; }
+    ui::FramePacer& pacer() { return m_pacer; }
+    // True only the first time: the swap of this window is set up at its first frame.
+    bool first_present() { return !std::exchange(m_presented, true); }
     // Runs on_frame; false when the window went away during the call.
     bool run_frame();
     // The close request of the system or the console; the handler may destroy the window.
@@ -111,6 +116,8 @@ private:
     LONG_PTR m_style_before_fullscreen = 0;
     bool m_active = false;
     bool m_frame_requested = true;
+    ui::FramePacer m_pacer;
+    bool m_presented = false;
     bool m_in_size_move = false;
     bool m_tracking_leave = false;
     bool m_tracking_non_client = false;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "presentation/app/actions.hpp"
 #include "presentation/app/display_name.hpp"
@@ -64,14 +65,10 @@ Tesk::Tesk(ui::WeakEntity<Tesk> self, TeskArgs args)
     std::optional<std::filesystem::path> stored_repository;
     std::optional<std::string> theme_name;
     bool light = false;
-    domain::HistoryFilter stored_filter;
-    std::optional<std::string> stored_selection;
     if (session) {
         const domain::SessionState& state = session->state;
         recent_projects = state.recent_projects;
-        stored_filter = state.filter;
         stored_repository = state.repository;
-        stored_selection = state.selected_commit;
         theme_name = state.theme;
         light = state.light_theme;
         sidebar_visible = state.sidebar_visible;
@@ -79,13 +76,12 @@ Tesk::Tesk(ui::WeakEntity<Tesk> self, TeskArgs args)
     }
 
     // 2. What to load: the command line wins over the session.
-    if (args.repository_arg) {
-        m_initial_target = args.repository_arg;
-    } else if (stored_repository) {
-        m_initial_target = stored_repository;
-        m_initial_filter = stored_filter;
-        pending_selection = stored_selection;
+    if (auto target = initial_load_target(args.repository_arg, session)) {
+        m_initial_target = std::move(target->path);
+        m_initial_filter = std::move(target->filter);
+        pending_selection = std::move(target->selection);
     }
+    m_started_load = std::move(args.started_load);
 
     // 3. Recent list.
     if (recent_projects.size() > kRecentProjectsLimit) recent_projects.resize(kRecentProjectsLimit);
@@ -130,11 +126,13 @@ ui::Entity<Tesk> Tesk::create(TeskArgs args, ui::Window& window, ui::App& app) {
         view.start_repository_poll(app);
         view.start_update_schedule(app);
         if (view.m_initial_target) {
-            view.load_repository(app, *view.m_initial_target, kHistoryPageLimit, view.m_initial_filter);
+            view.load_repository(app, *view.m_initial_target, kHistoryPageLimit, view.m_initial_filter,
+                                 std::move(view.m_started_load));
         }
     }
     view.m_initial_target.reset();
     view.m_initial_filter = {};
+    view.m_started_load.reset();
     return entity;
 }
 
@@ -161,7 +159,7 @@ void Tesk::flush_session() {
 }
 
 void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit,
-                           domain::HistoryFilter filter) {
+                           domain::HistoryFilter filter, std::optional<StartedLoad> started) {
     context_menu.reset();
     busy = true;
     ++load_generation;
@@ -170,14 +168,28 @@ void Tesk::load_repository(ui::App& app, std::filesystem::path path, std::uint64
     notify();
 
     const std::uint64_t stamp = load_generation;
+    auto apply = [stamp, filter, limit](Tesk& view, Result<LoadedHistory> result, ui::App& a) {
+        view.apply_repository_load(a, stamp, filter, limit, std::move(result));
+    };
+    if (started && started->loads(path, limit, filter) && started->result.valid()) {
+        // The start routine began this very load before the window existed: its job is taken over.
+        auto result = std::make_shared<std::future<Result<LoadedHistory>>>(std::move(started->result));
+        if (result->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            // It has ended already: applied on this turn of the loop, so the first frame shows it.
+            app.post([weak = m_self, apply, result](ui::App& a) {
+                weak.update([&](Tesk& view) { apply(view, result->get(), a); });
+            });
+        } else {
+            app.spawn_for(m_self, [result]() { return result->get(); }, apply);
+        }
+        return;
+    }
     app.spawn_for(
         m_self,
         [reader = reader, path = std::move(path), limit, filter]() {
             return infrastructure::history_service::open_history(*reader, path, limit, filter);
         },
-        [stamp, filter, limit](Tesk& view, Result<LoadedHistory> result, ui::App& a) {
-            view.apply_repository_load(a, stamp, filter, limit, std::move(result));
-        });
+        apply);
 }
 
 void Tesk::apply_repository_load(ui::App& app, std::uint64_t stamp, const domain::HistoryFilter& filter,

@@ -22,6 +22,7 @@
 #include "infrastructure/usage_store/usage_service.hpp"
 #include "presentation/app/session_slot.hpp"
 #include "presentation/app/session_writer.hpp"
+#include "presentation/app/started_load.hpp"
 #include "presentation/app/updater.hpp"
 #include "presentation/app/view_state.hpp"
 #include "presentation/details/commit_id_index.hpp"
@@ -53,6 +54,9 @@ struct TeskArgs {
     std::optional<SessionSlot> session;
     // The usage statistics' store and endpoint; none leaves statistics off for the run.
     std::shared_ptr<const infrastructure::usage_store::UsageService> usage;
+    // The first load, when the start routine began it before the window opened; the view takes
+    // it over when it is the load the view would start.
+    std::optional<StartedLoad> started_load;
 };
 
 inline constexpr std::uint64_t kHistoryPageLimit = 1000;
@@ -81,7 +85,8 @@ public:
     ui::WeakEntity<Tesk> weak_self() const { return m_self; }
 
     // Loading
-    void load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit, domain::HistoryFilter filter);
+    void load_repository(ui::App& app, std::filesystem::path path, std::uint64_t limit, domain::HistoryFilter filter,
+                         std::optional<StartedLoad> started = std::nullopt);
     void apply_repository_load(ui::App& app, std::uint64_t stamp, const domain::HistoryFilter& filter,
                                std::uint64_t limit, Result<infrastructure::history_service::LoadedHistory> result);
     void apply_repository_snapshot(infrastructure::history_service::LoadedHistory loaded, std::uint64_t limit);
@@ -360,6 +365,7 @@ private:
     // What the constructor chose to load; taken by `create` once the view exists.
     std::optional<std::filesystem::path> m_initial_target;
     domain::HistoryFilter m_initial_filter;
+    std::optional<StartedLoad> m_started_load;
     // Where the selected commit sits in the loaded list, for the page and id it was found for.
     struct SelectionIndex {
         std::weak_ptr<const domain::LoadedCommits> page;  // weak: a new list never takes an old one's place

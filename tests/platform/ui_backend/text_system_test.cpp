@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/font_text_system.hpp"
+#include "support/ui/text_layout_reference.hpp"
+#include "ui/text_layout.hpp"
 
 namespace tesk::platform::text {
 namespace {
@@ -106,6 +108,32 @@ TEST(GlyphAtlasLines, AFullAtlasStartsAfreshAtTheNextFrame) {
     EXPECT_FALSE(atlas.line(shaped(std::string(200, 'W')), 13, 0));
     atlas.begin_frame();
     EXPECT_EQ(atlas.generation(), before);
+}
+
+// Real shaping merges characters into clusters and runs right to left; the cached, linear
+// layout must break and cut such lines exactly where the straightforward one does.
+TEST_F(TextSystemTest, LayoutOfShapedScriptsMatchesTheStraightforwardLayout) {
+    const std::vector<std::string> texts{
+        "Cafe\u0301 na\u0308ive re\u0301sume\u0301 with combining marks and more words to wrap",
+        "English then \u0627\u0644\u0639\u0631\u0628\u064a\u0629 \u0645\u0639 \u0643\u0644\u0645\u0627\u062a then English again",
+        "fi fl ffi ligatures, emoji \U0001F600\U0001F44D\U0001F3FD and \u05e2\u05d1\u05e8\u05d9\u05ea \u05d2\u05dd",
+    };
+    const ui::Font font{"Segoe UI", 13, ui::FontWeight::Normal};
+    for (const auto& text : texts) {
+        for (float width : {40.0f, 90.0f, 200.0f}) {
+            for (bool truncate : {false, true}) {
+                ui::TextLayouter cached(*m_text);
+                ui::TextLayouter reference(*m_text);
+                ui::TextWrapOptions options;
+                options.wrap_width = width;
+                options.truncate = truncate;
+                const auto difference = ui::testing::first_layout_difference(
+                    cached.layout(text, font, options), ui::testing::reference_layout(reference, text, font, options));
+                EXPECT_FALSE(difference) << text << " at " << width << (truncate ? " cut" : "") << ": " << *difference;
+                EXPECT_EQ(cached.truncate(text, font, width), ui::testing::reference_truncate(reference, text, font, width));
+            }
+        }
+    }
 }
 
 }  // namespace

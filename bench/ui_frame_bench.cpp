@@ -94,13 +94,13 @@ private:
         for (const char* h : {"Graph", "Subject", "Author", "Date", "Hash", "Refs"})
             header = std::move(header).child(div().w(px(90)).child(text(h)));
         Colors colors = c;
-        auto list = uniform_list("commit-history", m_items,
-                                 [colors](std::size_t start, std::size_t end, Window&, App&) {
-                                     std::vector<Element> rows;
-                                     rows.reserve(end - start);
-                                     for (std::size_t i = start; i < end; ++i) rows.push_back(row(i, colors));
-                                     return rows;
-                                 })
+        auto rows = list("commit-history", m_items,
+                         [colors](std::size_t start, std::size_t end, Window&, App&) {
+                             std::vector<Element> built;
+                             built.reserve(end - start);
+                             for (std::size_t i = start; i < end; ++i) built.push_back(row(i, colors));
+                             return built;
+                         })
                         .track_scroll(list_scroll)
                         .flex_1()
                         .min_h(px(0));
@@ -120,7 +120,7 @@ private:
             .min_w(px(0))
             .flex_col()
             .child(std::move(header))
-            .child(div().relative().flex_1().min_h(px(0)).flex_col().child(std::move(list)).child(std::move(thumb)));
+            .child(div().relative().flex_1().min_h(px(0)).flex_col().child(std::move(rows)).child(std::move(thumb)));
     }
 
     static Element row(std::size_t i, const Colors& c) {

@@ -49,43 +49,22 @@ Canvas::Canvas(std::function<std::any(Bounds, Window&, App&)> prepaint,
 
 Canvas::operator Element() && { return Element(std::move(m_node)); }
 
-UniformList::UniformList(ElementId id, std::size_t item_count,
-                         std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items)
-    : m_node(make_node(NodeKind::UniformList)) {
+List::List(std::optional<ElementId> id, std::shared_ptr<const RowKinds> rows, RenderItems render_items, bool in_flow)
+    : m_node(make_node(NodeKind::List)) {
     m_node->id = std::move(id);
-    m_node->item_count = item_count;
+    m_node->row_kinds = rows ? std::move(rows) : std::make_shared<const RowKinds>();
     m_node->render_items = std::move(render_items);
-    m_node->style.overflow_x = m_node->style.overflow_y = Overflow::Hidden;
+    m_node->in_flow = in_flow;
+    if (in_flow) m_node->style.flex_shrink = 0;
+    else m_node->style.overflow_x = m_node->style.overflow_y = Overflow::Hidden;
 }
 
-UniformList&& UniformList::horizontal_sizing_item(std::size_t index) {
+List&& List::horizontal_sizing_item(std::size_t index) {
     m_node->horizontal_sizing_item = index;
     return std::move(*this);
 }
 
-UniformList::operator Element() && { return Element(std::move(m_node)); }
-
-VariableList::VariableList(ElementId id, std::shared_ptr<const RowKinds> rows,
-                           std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items)
-    : m_node(make_node(NodeKind::VariableList)) {
-    m_node->id = std::move(id);
-    m_node->item_count = rows ? rows->size() : 0;
-    m_node->row_kinds = std::move(rows);
-    m_node->render_items = std::move(render_items);
-    m_node->style.overflow_x = m_node->style.overflow_y = Overflow::Hidden;
-}
-
-VariableList::operator Element() && { return Element(std::move(m_node)); }
-
-UniformRows::UniformRows(std::size_t item_count,
-                         std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items)
-    : m_node(make_node(NodeKind::UniformRows)) {
-    m_node->item_count = item_count;
-    m_node->render_items = std::move(render_items);
-    m_node->style.flex_shrink = 0;
-}
-
-UniformRows::operator Element() && { return Element(std::move(m_node)); }
+List::operator Element() && { return Element(std::move(m_node)); }
 
 Deferred::Deferred(Element child) : m_node(make_node(NodeKind::Deferred)) {
     if (child) m_node->children.push_back(std::move(child));

@@ -1,6 +1,6 @@
 #pragma once
-// Elements: what a view's `render` returns each frame. A tree of divs, texts, canvases, uniform
-// and variable lists and deferred overlays, built with chained calls:
+// Elements: what a view's `render` returns each frame. A tree of divs, texts, canvases,
+// virtualised lists and deferred overlays, built with chained calls:
 //
 //   return div().id("row").flex_row().items_center().h(px(26)).px(rems(0.5))
 //              .hover([&](HoverStyle& s) { s.background = colors.hover; })
@@ -47,8 +47,11 @@ struct Listener {
 };
 
 using ActionHandler = std::function<void(const Action&, Window&, App&)>;
+class Element;
+// A list's rows [start, end), built for one frame.
+using RenderItems = std::function<std::vector<Element>(std::size_t start, std::size_t end, Window&, App&)>;
 
-enum class NodeKind : std::uint8_t { Div, Text, Canvas, UniformList, VariableList, Deferred, Anchored, UniformRows };
+enum class NodeKind : std::uint8_t { Div, Text, Canvas, List, Deferred, Anchored };
 
 struct ElementNode;
 
@@ -99,10 +102,10 @@ struct ElementNode {
     std::function<std::any(Bounds, Window&, App&)> prepaint;
     std::function<void(Bounds, std::any&, Window&, App&)> paint;
 
-    // Uniform and variable lists, uniform rows
-    std::size_t item_count = 0;
-    std::shared_ptr<const RowKinds> row_kinds;  // variable lists: the kind of every row
-    std::function<std::vector<Element>(std::size_t start, std::size_t end, Window&, App&)> render_items;
+    // Lists
+    std::shared_ptr<const RowKinds> row_kinds;  // the kind of every row
+    RenderItems render_items;
+    bool in_flow = false;  // takes the room of all its rows in its parent's flow; no scrolling of its own
     std::optional<std::size_t> horizontal_sizing_item;
     std::size_t first_item = 0;  // the item index of the first laid-out row (framework)
 
@@ -117,7 +120,6 @@ struct ElementNode {
         TextStyle text;
         std::uint32_t layout_node = 0;
         bool culled = false;  // outside its scroll container's viewport: neither laid out nor painted
-        float row_height = 0;  // uniform rows: the height measured from the first row
     };
     Computed computed;
 };
@@ -399,54 +401,30 @@ private:
     std::unique_ptr<ElementNode> m_node;
 };
 
-// A virtualised list of equally high rows: only the visible range is built, each frame.
-class UniformList : public Styled<UniformList> {
+// A virtualised list of rows of one or a few kinds, each kind one height (see RowKinds): each
+// frame it measures the first row of every kind, at the list's width, then builds only the rows
+// in view, placed where the rows before them end. Its rows are keyed by their index, so hover and
+// clicks stay with a row while it scrolls.
+//
+// By default it scrolls vertically, its content as high as all its rows, and keeps its offset in
+// a scroll handle or under its id. In flow (one section of a longer scrolling column, say), it
+// takes the room of all its rows in its parent's flow instead, does not shrink, and has no scroll
+// position of its own: the rows that show in the nearest scroll container's viewport (outside
+// one, the window's) are built, plus a few on each side.
+class List : public Styled<List> {
 public:
-    UniformList(ElementId id, std::size_t item_count,
-                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items);
+    List(std::optional<ElementId> id, std::shared_ptr<const RowKinds> rows, RenderItems render_items, bool in_flow);
     // Horizontal scrolling with the content width measured from this item.
-    UniformList&& horizontal_sizing_item(std::size_t index);
+    List&& horizontal_sizing_item(std::size_t index);
     operator Element() &&;
 
 private:
-    friend class Styled<UniformList>;
+    friend class Styled<List>;
     std::unique_ptr<ElementNode> m_node;
 };
 
-// A virtualised list of rows of a few kinds, each kind one height (see RowKinds): each frame it
-// lays out the first row of every kind to learn the kinds' heights, then builds only the rows in
-// view, placed where the rows before them end. It scrolls vertically, its content as high as all
-// its rows, and keeps its offset in a scroll handle or under its id as a uniform list does.
-class VariableList : public Styled<VariableList> {
-public:
-    VariableList(ElementId id, std::shared_ptr<const RowKinds> rows,
-                 std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items);
-    operator Element() &&;
-
-private:
-    friend class Styled<VariableList>;
-    std::unique_ptr<ElementNode> m_node;
-};
-
-// A run of equally high rows in its parent's flow (one section of a longer scrolling column, say):
-// it takes the room of all its rows, the row height measured from the first at the run's width,
-// but only the rows that show in the nearest scroll container's viewport, plus a few on each
-// side, are built, each frame. Outside a scroll container, those inside the window. Its rows are
-// keyed by their index, like a list's, so hover and clicks stay with a row while it scrolls. It
-// does not shrink, and has no scroll position of its own.
-class UniformRows : public Styled<UniformRows> {
-public:
-    UniformRows(std::size_t item_count,
-                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> render_items);
-    operator Element() &&;
-
-private:
-    friend class Styled<UniformRows>;
-    std::unique_ptr<ElementNode> m_node;
-};
-
-// How many rows beyond each edge of the viewport uniform rows build.
-inline constexpr std::size_t kUniformRowsOverscan = 2;
+// How many rows beyond each edge of the viewport a list in flow builds.
+inline constexpr std::size_t kFlowListOverscan = 2;
 
 // Drawn after everything else in the window, higher priority on top; takes no room in its parent.
 class Deferred : public Styled<Deferred> {
@@ -488,18 +466,17 @@ Canvas canvas(P prepaint, F paint) {
                       [paint](Bounds b, std::any& s, Window& w, App& a) mutable { paint(b, std::any_cast<T&>(s), w, a); });
     }
 }
-inline UniformList uniform_list(ElementId id, std::size_t count,
-                                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
-    return UniformList(std::move(id), count, std::move(items));
+// A scrolling list of `count` rows of one kind.
+inline List list(ElementId id, std::size_t count, RenderItems items) {
+    return List(std::move(id), std::make_shared<const RowKinds>(RowKinds::uniform(count)), std::move(items), false);
 }
-inline VariableList variable_list(
-    ElementId id, std::shared_ptr<const RowKinds> rows,
-    std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
-    return VariableList(std::move(id), std::move(rows), std::move(items));
+// A scrolling list of rows of the given kinds.
+inline List list(ElementId id, std::shared_ptr<const RowKinds> rows, RenderItems items) {
+    return List(std::move(id), std::move(rows), std::move(items), false);
 }
-inline UniformRows uniform_rows(std::size_t count,
-                                std::function<std::vector<Element>(std::size_t, std::size_t, Window&, App&)> items) {
-    return UniformRows(count, std::move(items));
+// `count` rows of one kind in their parent's flow.
+inline List list_in_flow(std::size_t count, RenderItems items) {
+    return List(std::nullopt, std::make_shared<const RowKinds>(RowKinds::uniform(count)), std::move(items), true);
 }
 inline Deferred deferred(Element child) { return Deferred(std::move(child)); }
 inline Anchored anchored() { return Anchored(); }

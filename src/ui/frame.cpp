@@ -1,5 +1,5 @@
 // The frame pipeline of a window: render the root view, lay the tree out (the main tree, then
-// the rows of lists, uniform-row runs, deferred overlays and anchored boxes as their own layout
+// the rows of lists, deferred overlays and anchored boxes as their own layout
 // roots), then prepaint and paint it into the scene, registering hitboxes and listeners for dispatch.
 #include "ui/window.hpp"
 
@@ -14,7 +14,8 @@
 namespace tesk::ui {
 
 namespace {
-bool is_list(const ElementNode& n) { return n.kind == NodeKind::UniformList || n.kind == NodeKind::VariableList; }
+// A list with a viewport of its own (a list in flow scrolls with its parent).
+bool is_list(const ElementNode& n) { return n.kind == NodeKind::List && !n.in_flow; }
 }  // namespace
 
 std::uint64_t combine_key(std::uint64_t parent, std::uint64_t part) {
@@ -28,7 +29,7 @@ public:
 
     // ---- Layout ----
 
-    // What uniform rows are seen through: the nearest scroll container with the offset it was
+    // What a list in flow is seen through: the nearest scroll container with the offset it was
     // laid out at, else the window (in the main tree) or nothing known (a layout root of its own,
     // or a container whose offset is not known before layout).
     struct ViewScope {
@@ -57,7 +58,8 @@ public:
         write_back(root, e);
         drain(work);
         // Kept to the end of the frame, like every laid-out element.
-        for (auto& [node, sample] : m_row_samples) m_frame.extra.push_back(std::move(sample.element));
+        for (auto& [node, samples] : m_row_samples)
+            for (auto& sample : samples) m_frame.extra.push_back(std::move(sample.element));
         m_row_samples.clear();
     }
 
@@ -73,19 +75,18 @@ public:
                 id = e.add_node(zero_style());
                 work.push_back({&n, path, {}});
                 break;
-            case NodeKind::UniformList:
-            case NodeKind::VariableList:
+            case NodeKind::List: {
                 id = e.add_node(n.style);
-                work.push_back({&n, path, {}});
-                break;
-            case NodeKind::UniformRows: {
-                id = e.add_node(n.style);
+                if (!n.in_flow) {
+                    work.push_back({&n, path, {}});
+                    break;
+                }
                 n.computed.culled = true;  // until the layout reaches it
                 work.push_back({&n, path, m_scopes.back()});
                 e.set_measure(id, [this, &n, gid = path](std::optional<float> kw, std::optional<float>,
                                                          AvailableSpace a) {
-                    const Size row = measure_row(n, gid, kw, a);
-                    return Size{row.width, row.height * static_cast<float>(n.item_count)};
+                    const KindSizes sizes = measure_kinds(n, gid, kw, a);
+                    return Size{sizes.width, static_cast<float>(n.row_kinds->total_height(sizes.heights))};
                 });
                 break;
             }
@@ -155,12 +156,8 @@ public:
         for (std::size_t i = 0; i < work.size(); ++i) {
             SubRoot s = work[i];
             ElementNode& n = *s.node;
-            if (n.kind == NodeKind::UniformList) {
-                layout_list(n, s.gid);
-            } else if (n.kind == NodeKind::VariableList) {
-                layout_variable_list(n, s.gid);
-            } else if (n.kind == NodeKind::UniformRows) {
-                layout_rows(n, s);
+            if (n.kind == NodeKind::List) {
+                layout_list(n, s);
             } else if (n.kind == NodeKind::Deferred) {
                 layout_deferred(n, s.gid);
             } else {
@@ -208,121 +205,141 @@ public:
         for (auto& c : n.children) write_back(c.node(), e);
     }
 
-    void layout_list(ElementNode& n, const GlobalElementId& gid) {
-        ScrollHandle handle = n.scroll_handle ? *n.scroll_handle : m_w.scroll_state_for(gid);
-        auto& st = handle.state();
-        Bounds b = n.computed.bounds;
-        st.viewport = b;
-        st.item_count = n.item_count;
+    // A list: the kinds' heights from their first rows, the rows in view, and only those rows
+    // built and laid out, each where the rows before it end.
+    void layout_list(ElementNode& n, const SubRoot& s) {
         n.children.clear();
-        if (n.item_count == 0 || !n.render_items) {
-            st.max_offset = {};
-            st.content = b.size;
-            st.offset = {};
-            return;
+        n.first_item = 0;
+        const RowKinds& rows = *n.row_kinds;
+        const Bounds b = n.computed.bounds;
+        std::optional<ScrollHandle> handle;
+        if (!n.in_flow) {
+            handle = n.scroll_handle ? *n.scroll_handle : m_w.scroll_state_for(s.gid);
+            auto& st = handle->state();
+            st.viewport = b;
+            st.item_count = rows.size();
+            st.item_height = 0;
         }
-        // Row height from the first item.
-        std::vector<Element> first = n.render_items(0, 1, m_w, m_app);
-        float row_h = 0;
-        if (!first.empty() && first.front()) {
-            layout_subtree(first.front().node(), n.computed.text, b.size.width, std::nullopt, b.origin, gid);
-            row_h = first.front().node().computed.bounds.size.height;
-        }
-        st.item_height = row_h;
-        if (row_h <= 0) {
-            st.max_offset = {};
-            return;
-        }
-        float content_w = b.size.width;
-        if (n.horizontal_sizing_item && *n.horizontal_sizing_item < n.item_count) {
-            std::size_t i = *n.horizontal_sizing_item;
-            std::vector<Element> sizing = n.render_items(i, i + 1, m_w, m_app);
-            if (!sizing.empty() && sizing.front()) {
-                layout_subtree(sizing.front().node(), n.computed.text, std::nullopt, row_h, b.origin, gid, true);
-                content_w = std::max(content_w, sizing.front().node().computed.bounds.size.width);
-                m_frame.extra.push_back(std::move(sizing.front()));
+        if (rows.size() == 0 || !n.render_items || (n.in_flow && n.computed.culled)) {
+            if (handle) {
+                auto& st = handle->state();
+                st.max_offset = {};
+                st.content = b.size;
+                st.offset = {};
             }
-        }
-        float content_h = row_h * static_cast<float>(n.item_count);
-        st.content = {content_w, content_h};
-        st.max_offset = {std::max(0.0f, content_w - b.size.width), std::max(0.0f, content_h - b.size.height)};
-        if (st.pending_item) {
-            std::size_t i = std::min(*st.pending_item, n.item_count - 1);
-            st.offset.y = -(static_cast<float>(i) * row_h + row_h / 2 - b.size.height / 2);
-            st.pending_item.reset();
-        }
-        st.offset = clamp_scroll_offset(st.offset, st.max_offset);
-        auto [start, end] = visible_range(st.offset.y, b.size.height, row_h, n.item_count);
-        n.first_item = start;
-        std::vector<Element> rows = n.render_items(start, end, m_w, m_app);
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            if (!rows[k]) continue;
-            Point origin{b.origin.x, b.origin.y + static_cast<float>(start + k) * row_h};
-            layout_subtree(rows[k].node(), n.computed.text, content_w, row_h, origin, gid);
-            n.children.push_back(std::move(rows[k]));
-        }
-        if (!first.empty() && first.front()) m_frame.extra.push_back(std::move(first.front()));
-    }
-
-    // Rows of a few kinds: the first row of each kind gives the kind's height, the rows' kinds
-    // give every row's top, and only the rows in view are built.
-    void layout_variable_list(ElementNode& n, const GlobalElementId& gid) {
-        ScrollHandle handle = n.scroll_handle ? *n.scroll_handle : m_w.scroll_state_for(gid);
-        auto& st = handle.state();
-        Bounds b = n.computed.bounds;
-        st.viewport = b;
-        st.item_count = n.item_count;
-        st.item_height = 0;
-        n.children.clear();
-        const RowKinds* rows = n.row_kinds.get();
-        if (!rows || rows->size() == 0 || !n.render_items) {
-            st.max_offset = {};
-            st.content = b.size;
-            st.offset = {};
             return;
         }
-        std::vector<float> heights(rows->kind_count(), 0);
-        for (std::size_t k = 0; k < heights.size(); ++k) {
-            const std::optional<std::size_t> first = rows->first_of(k);
-            if (!first) continue;
-            std::vector<Element> sample = n.render_items(*first, *first + 1, m_w, m_app);
-            if (sample.empty() || !sample.front()) continue;
-            layout_subtree(sample.front().node(), n.computed.text, b.size.width, std::nullopt, b.origin, gid);
-            heights[k] = sample.front().node().computed.bounds.size.height;
-            m_frame.extra.push_back(std::move(sample.front()));
-        }
-        const auto content_h = static_cast<float>(rows->total_height(heights));
-        st.content = {b.size.width, content_h};
-        st.max_offset = {0, std::max(0.0f, content_h - b.size.height)};
-        if (st.pending_item) {
-            const std::size_t i = std::min(*st.pending_item, rows->size() - 1);
-            st.offset.y = -static_cast<float>(rows->top(i, heights) + heights[rows->kind(i)] / 2.0 -
-                                               b.size.height / 2.0);
-            st.pending_item.reset();
-        }
-        st.offset = clamp_scroll_offset(st.offset, st.max_offset);
-        auto [start, end] = rows->visible_range(heights, -st.offset.y, b.size.height);
-        n.first_item = start;
-        std::vector<Element> built = n.render_items(start, end, m_w, m_app);
-        for (std::size_t k = 0; k < built.size() && start + k < rows->size(); ++k) {
+        const std::vector<float> heights =
+            measure_kinds(n, s.gid, b.size.width, AvailableSpace::definite(b.size.width)).heights;
+        float content_w = b.size.width;
+        const RowRange range =
+            handle ? scrolled_rows(n, s.gid, handle->state(), heights, content_w) : flow_rows(n, s.scope, heights);
+        n.first_item = range.start;
+        if (range.start == range.end) return;
+        std::vector<Element> built = n.render_items(range.start, range.end, m_w, m_app);
+        for (std::size_t k = 0; k < built.size() && range.start + k < rows.size(); ++k) {
             if (!built[k]) continue;
-            const std::size_t row = start + k;
-            Point origin{b.origin.x, b.origin.y + static_cast<float>(rows->top(row, heights))};
-            layout_subtree(built[k].node(), n.computed.text, b.size.width, heights[rows->kind(row)], origin, gid);
+            const std::size_t row = range.start + k;
+            const Point origin{b.origin.x, b.origin.y + static_cast<float>(rows.top(row, heights))};
+            layout_subtree(built[k].node(), n.computed.text, content_w, heights[rows.kind(row)], origin, s.gid);
             n.children.push_back(std::move(built[k]));
         }
     }
 
-    // The border-box size of the first row of a run at the given width (its own width when none
-    // is given); measured once per width and frame.
-    Size measure_row(ElementNode& n, const GlobalElementId& gid, std::optional<float> width, AvailableSpace a) {
-        if (n.item_count == 0 || !n.render_items) return {width.value_or(0), 0};
-        RowSample& sample = m_row_samples[&n];
-        if (!sample.element) {
-            std::vector<Element> first = n.render_items(0, 1, m_w, m_app);
-            if (first.empty() || !first.front()) return {width.value_or(0), 0};
-            sample.element = std::move(first.front());
+    // The rows of a list in flow that show through its scroll container (or the window); all of
+    // them when neither is known.
+    RowRange flow_rows(const ElementNode& n, const ViewScope& scope, const std::vector<float>& heights) const {
+        const RowKinds& rows = *n.row_kinds;
+        if (!(rows.total_height(heights) > 0)) return {};
+        const float list_top = n.computed.bounds.origin.y;
+        if (const ElementNode* c = scope.scroller) {
+            const Bounds viewport = c->computed.bounds;
+            const Size max{std::max(0.0f, c->computed.content.width - viewport.size.width),
+                           std::max(0.0f, c->computed.content.height - viewport.size.height)};
+            const float top = viewport.origin.y - clamp_scroll_offset(scope.offset, max).y;
+            return rows.visible_range(heights, static_cast<double>(top) - list_top, viewport.size.height,
+                                      kFlowListOverscan);
         }
+        if (scope.window) return rows.visible_range(heights, -list_top, m_viewport.height, kFlowListOverscan);
+        return {0, rows.size()};
+    }
+
+    // A scrolling list's extent and offset from this frame's row heights (the content as wide as
+    // its sizing item, if it has one), and the rows in its viewport at that offset.
+    RowRange scrolled_rows(ElementNode& n, const GlobalElementId& gid, ScrollHandle::State& st,
+                           const std::vector<float>& heights, float& content_w) {
+        const RowKinds& rows = *n.row_kinds;
+        const Bounds b = n.computed.bounds;
+        if (rows.kind_count() == 1) st.item_height = heights[0];
+        if (n.horizontal_sizing_item && *n.horizontal_sizing_item < rows.size()) {
+            const std::size_t i = *n.horizontal_sizing_item;
+            std::vector<Element> sizing = n.render_items(i, i + 1, m_w, m_app);
+            if (!sizing.empty() && sizing.front()) {
+                layout_subtree(sizing.front().node(), n.computed.text, std::nullopt, heights[rows.kind(i)], b.origin,
+                               gid, true);
+                content_w = std::max(content_w, sizing.front().node().computed.bounds.size.width);
+                m_frame.extra.push_back(std::move(sizing.front()));
+            }
+        }
+        const auto content_h = static_cast<float>(rows.total_height(heights));
+        st.content = {content_w, content_h};
+        st.max_offset = {std::max(0.0f, content_w - b.size.width), std::max(0.0f, content_h - b.size.height)};
+        if (st.pending_item) {
+            const std::size_t i = std::min(*st.pending_item, rows.size() - 1);
+            st.offset.y =
+                -static_cast<float>(rows.top(i, heights) + heights[rows.kind(i)] / 2.0 - b.size.height / 2.0);
+            st.pending_item.reset();
+        }
+        st.offset = clamp_scroll_offset(st.offset, st.max_offset);
+        return rows.visible_range(heights, -st.offset.y, b.size.height);
+    }
+
+    // The border-box height of the first row of each kind at the given width (its own width when
+    // none is given), and the widest of them; measured once per width and frame.
+    struct KindSizes {
+        float width = 0;
+        std::vector<float> heights;
+    };
+    KindSizes measure_kinds(ElementNode& n, const GlobalElementId& gid, std::optional<float> width,
+                            AvailableSpace a) {
+        const RowKinds& rows = *n.row_kinds;
+        KindSizes sizes{width.value_or(0), std::vector<float>(rows.kind_count(), 0)};
+        if (!n.render_items) return sizes;
+        std::vector<RowSample>& samples = m_row_samples[&n];
+        samples.resize(rows.kind_count());
+        bool measured = false;
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const std::optional<std::size_t> first = rows.first_of(k);
+            if (!first) continue;
+            if (const std::optional<Size> size = measure_row(samples[k], n, *first, gid, width, a)) {
+                sizes.heights[k] = size->height;
+                sizes.width = measured ? std::max(sizes.width, size->width) : size->width;
+                measured = true;
+            }
+        }
+        return sizes;
+    }
+
+    struct RowSample {
+        Element element;
+        bool built = false;
+        struct Measured {
+            std::optional<float> width;
+            bool max_content = false;
+            float available = 0;
+            Size size;
+        };
+        std::vector<Measured> sizes;
+    };
+
+    std::optional<Size> measure_row(RowSample& sample, ElementNode& n, std::size_t row, const GlobalElementId& gid,
+                                    std::optional<float> width, AvailableSpace a) {
+        if (!sample.built) {
+            sample.built = true;
+            std::vector<Element> first = n.render_items(row, row + 1, m_w, m_app);
+            if (!first.empty()) sample.element = std::move(first.front());
+        }
+        if (!sample.element) return std::nullopt;
         const bool max_content = !width && a.kind == AvailableSpace::Kind::MaxContent;
         const float available = a.kind == AvailableSpace::Kind::Definite ? a.value : m_viewport.width;
         for (const auto& known : sample.sizes)
@@ -338,46 +355,6 @@ public:
         const Size size = e.bounds(id).size;
         sample.sizes.push_back({width, max_content, available, size});
         return size;
-    }
-
-    // Builds and lays out the rows of a run that show through its scroll container (or window).
-    void layout_rows(ElementNode& n, const SubRoot& s) {
-        n.children.clear();
-        n.first_item = 0;
-        if (n.computed.culled || n.item_count == 0 || !n.render_items) return;
-        const Bounds b = n.computed.bounds;
-        const float row_h = measure_row(n, s.gid, b.size.width, AvailableSpace::definite(b.size.width)).height;
-        n.computed.row_height = row_h;
-        if (row_h <= 0) return;
-        RowRange range{0, n.item_count};
-        if (const ElementNode* c = s.scope.scroller) {
-            const Bounds viewport = c->computed.bounds;
-            const Size max{std::max(0.0f, c->computed.content.width - viewport.size.width),
-                           std::max(0.0f, c->computed.content.height - viewport.size.height)};
-            const float top = viewport.origin.y - clamp_scroll_offset(s.scope.offset, max).y;
-            range = rows_in_view(b.origin.y, row_h, n.item_count, top, top + viewport.size.height, kUniformRowsOverscan);
-        } else if (s.scope.window) {
-            range = rows_in_view(b.origin.y, row_h, n.item_count, 0, m_viewport.height, kUniformRowsOverscan);
-        }
-        n.first_item = range.start;
-        if (range.start == range.end) return;
-        std::vector<Element> rows = n.render_items(range.start, range.end, m_w, m_app);
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            if (!rows[k]) continue;
-            Point origin{b.origin.x, b.origin.y + static_cast<float>(range.start + k) * row_h};
-            layout_subtree(rows[k].node(), n.computed.text, b.size.width, row_h, origin, s.gid);
-            n.children.push_back(std::move(rows[k]));
-        }
-    }
-
-    static std::pair<std::size_t, std::size_t> visible_range(float offset_y, float viewport_h, float row_h,
-                                                             std::size_t count) {
-        float top = std::max(0.0f, -offset_y);
-        auto start = static_cast<std::size_t>(std::floor(top / row_h));
-        auto end = static_cast<std::size_t>(std::ceil((top + std::max(0.0f, viewport_h)) / row_h));
-        start = std::min(start, count);
-        end = std::clamp(end, start, count);
-        return {start, end};
     }
 
     Size measure_text(ElementNode& n, std::optional<float> known_w, AvailableSpace a) {
@@ -552,7 +529,7 @@ public:
             default: {
                 // Rows of a list are keyed by their item, so that a press, a hover or the state of
                 // an id-less row stays with its item while the list scrolls.
-                std::uint64_t index = is_list(n) || n.kind == NodeKind::UniformRows ? n.first_item : 0;
+                std::uint64_t index = n.kind == NodeKind::List ? n.first_item : 0;
                 for (auto& c : n.children) {
                     ++index;
                     if (!c.node().computed.culled) paint_node(c.node(), combine_key(key, index));
@@ -733,17 +710,7 @@ private:
     Size m_viewport;
     std::vector<DeferredPaint> m_deferred;
     std::vector<ViewScope> m_scopes;
-    struct RowSample {
-        Element element;
-        struct Measured {
-            std::optional<float> width;
-            bool max_content = false;
-            float available = 0;
-            Size size;
-        };
-        std::vector<Measured> sizes;
-    };
-    std::unordered_map<const ElementNode*, RowSample> m_row_samples;
+    std::unordered_map<const ElementNode*, std::vector<RowSample>> m_row_samples;
 };
 
 void Window::render_pass(Size viewport) {

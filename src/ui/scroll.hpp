@@ -1,5 +1,5 @@
 #pragma once
-// Scroll handles, shared between a view and the scroll container or uniform list it attaches the
+// Scroll handles, shared between a view and the scroll container or list it attaches the
 // handle to. The offset has y ≤ 0 when scrolled down (content moves up); the maximum offset is
 // the content's overflow after the last layout, as a non-negative distance per axis.
 
@@ -21,7 +21,8 @@ public:
     Size max_offset() const { return m_state->max_offset; }
     Size viewport_size() const { return m_state->viewport.size; }
     Bounds viewport_bounds() const { return m_state->viewport; }
-    // Uniform lists: the row height measured from the first item, and the item count.
+    // Lists: the row height measured from the first item (0 when the rows come in several kinds),
+    // and the item count.
     float item_height() const { return m_state->item_height; }
     std::size_t item_count() const { return m_state->item_count; }
     // Scrolls so that the item is centred in the viewport, clamped to the content; applied at
@@ -45,21 +46,7 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-using UniformListScrollHandle = ScrollHandle;
-
 // The offset clamped into [-max, 0] per axis.
 Point clamp_scroll_offset(Point offset, Size max_offset);
-
-// A run of `count` rows of `row_height`, the first at `rows_top`, seen through a window from
-// `view_top` to `view_bottom` (all on one vertical axis): the rows [start, end) that reach into
-// the window, widened by `overscan` rows on each side and kept within the run. An empty range
-// (start == end) when none shows or the rows have no height.
-struct RowRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    friend bool operator==(const RowRange&, const RowRange&) = default;
-};
-RowRange rows_in_view(float rows_top, float row_height, std::size_t count, float view_top, float view_bottom,
-                      std::size_t overscan);
 
 }  // namespace tesk::ui

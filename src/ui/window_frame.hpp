@@ -48,7 +48,7 @@ struct CursorRequest {
 
 struct Window::Frame {
     Element root;
-    std::vector<Element> extra;  // rows of uniform lists and other generated subtrees
+    std::vector<Element> extra;  // sample rows of lists and other generated subtrees
     Scene scene;
     std::vector<HitboxRecord> hitboxes;
     std::vector<MouseEntry> mouse;

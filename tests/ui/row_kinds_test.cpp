@@ -2,6 +2,8 @@
 // against a plain walk over the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <utility>
 #include <string>
@@ -52,7 +54,7 @@ TEST(RowKinds, KindsWithoutRowsOrHeightsCountNothing) {
     const RowKinds empty;
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_DOUBLE_EQ(empty.total_height(std::vector<float>{10}), 0);
-    EXPECT_EQ(empty.visible_range(std::vector<float>{10}, 0, 100), std::make_pair(std::size_t{0}, std::size_t{0}));
+    EXPECT_EQ(empty.visible_range(std::vector<float>{10}, 0, 100), RowRange{});
 }
 
 struct BandCase {
@@ -68,7 +70,7 @@ TEST_P(RowKindsBand, FindsTheRowsOverlappingTheBand) {
     const auto& c = GetParam();
     const RowKinds rows({0, 1, 1, 1, 0, 1, 1, 1, 1, 1});
     const std::vector<float> heights{30, 20};
-    EXPECT_EQ(rows.visible_range(heights, c.top, c.height), std::make_pair(c.start, c.end));
+    EXPECT_EQ(rows.visible_range(heights, c.top, c.height), (RowRange{c.start, c.end}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,9 +78,78 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BandCase{"from_the_top", 0, 50, 0, 2}, BandCase{"inside_one_tall_row", 5, 10, 0, 1},
                       BandCase{"edges_on_row_boundaries", 30, 60, 1, 4}, BandCase{"cutting_rows", 31, 60, 1, 5},
                       BandCase{"over_the_second_directory", 89, 2, 3, 5}, BandCase{"to_the_end", 150, 500, 6, 10},
-                      BandCase{"below_the_end", 220, 100, 10, 10}, BandCase{"no_height", 40, 0, 1, 1},
+                      BandCase{"below_the_end", 220, 100, 0, 0}, BandCase{"no_height", 40, 0, 0, 0},
                       BandCase{"above_the_top", -50, 60, 0, 1}),
     [](const ::testing::TestParamInfo<BandCase>& p) { return p.param.name; });
+
+// The rows in view by a walk from the top: those that reach into the band, widened by the overscan.
+RowRange walked_range(const RowKinds& rows, const std::vector<float>& heights, double band_top, double band_height,
+                      std::size_t overscan) {
+    std::optional<std::size_t> first, last;
+    bool any_height = false;
+    double y = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double h = std::max(0.0f, heights[rows.kind(i)]);
+        any_height = any_height || h > 0;
+        if (y < band_top + band_height && y + h > band_top) {
+            if (!first) first = i;
+            last = i;
+        }
+        y += h;
+    }
+    if (!(band_height > 0) || !any_height || !first) return {};
+    return {*first - std::min(*first, overscan), std::min(rows.size(), *last + 1 + overscan)};
+}
+
+struct ViewCase {
+    std::string name;
+    std::optional<std::size_t> uniform;  // that many rows of kind 0, else `kinds`
+    std::vector<std::uint8_t> kinds;
+    std::vector<float> heights;
+    double top, height;
+    std::size_t overscan;
+    RowRange expected;
+};
+
+class VisibleRows : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(VisibleRows, AgreeWithAWalkOverTheRows) {
+    const auto& c = GetParam();
+    const RowKinds rows = c.uniform ? RowKinds::uniform(*c.uniform) : RowKinds(c.kinds);
+    const RowRange found = rows.visible_range(c.heights, c.top, c.height, c.overscan);
+    EXPECT_EQ(found, walked_range(rows, c.heights, c.top, c.height, c.overscan));
+    EXPECT_EQ(found, c.expected) << found.start << ".." << found.end;
+}
+
+// Kinds {0, 1, 1, 1, 0, 1, ...} with heights {30, 20}: tops 0 30 50 70 90 120 140 160 180 200, total 220.
+// Kinds {2, 1, 1, 0, 1, 2, 1} with heights {25, 22, 40}: tops 0 40 62 84 109 131 171, total 193.
+INSTANTIATE_TEST_SUITE_P(
+    RowKinds, VisibleRows,
+    ::testing::Values(
+        ViewCase{"uniform_from_the_top", 1000, {}, {20}, 0, 100, 0, {0, 5}},
+        ViewCase{"uniform_first_and_last_rows_cut", 1000, {}, {20}, 10, 100, 0, {0, 6}},
+        ViewCase{"uniform_middle_with_overscan", 1000, {}, {20}, 10000, 100, 2, {498, 507}},
+        ViewCase{"uniform_fractional_height", 1000, {}, {17.25f}, 345, 69, 0, {20, 24}},
+        ViewCase{"uniform_last_row_cut_at_the_end", 1000, {}, {20}, 19905, 100, 2, {993, 1000}},
+        ViewCase{"uniform_scrolled_past_the_end", 10, {}, {20}, 250, 100, 2, {}},
+        ViewCase{"uniform_band_above_the_rows", 10, {}, {20}, -150, 100, 2, {}},
+        ViewCase{"uniform_band_reaching_into_the_first_row", 10, {}, {20}, -90, 100, 2, {0, 3}},
+        ViewCase{"uniform_rows_without_height", 1000, {}, {0}, 0, 100, 2, {}},
+        ViewCase{"empty_list", 0, {}, {20}, 0, 100, 2, {}},
+        ViewCase{"empty_list_of_kinds", std::nullopt, {}, {20}, 0, 100, 2, {}},
+        ViewCase{"variable_heights_cut_at_both_edges", std::nullopt, {0, 1, 1, 1, 0, 1, 1, 1, 1, 1}, {30, 20},
+                 31, 60, 0, {1, 5}},
+        ViewCase{"variable_heights_last_row_cut", std::nullopt, {0, 1, 1, 1, 0, 1, 1, 1, 1, 1}, {30, 20}, 0, 95, 0,
+                 {0, 5}},
+        ViewCase{"variable_heights_past_the_end", std::nullopt, {0, 1, 1, 1, 0, 1, 1, 1, 1, 1}, {30, 20}, 220, 50, 3,
+                 {}},
+        ViewCase{"several_kinds_with_overscan", std::nullopt, {2, 1, 1, 0, 1, 2, 1}, {25, 22, 40}, 50, 70, 1, {0, 6}},
+        ViewCase{"several_kinds_first_row_cut", std::nullopt, {2, 1, 1, 0, 1, 2, 1}, {25, 22, 40}, 39, 2, 0, {0, 2}},
+        ViewCase{"several_kinds_overscan_stops_at_the_end", std::nullopt, {2, 1, 1, 0, 1, 2, 1}, {25, 22, 40}, 180,
+                 100, 4, {2, 7}},
+        ViewCase{"a_kind_without_height_between_rows", std::nullopt, {0, 1, 0, 1}, {0, 20}, 0, 30, 0, {1, 4}},
+        ViewCase{"all_rows_of_a_kind_without_height", std::nullopt, {0, 0, 0}, {0, 20}, 0, 30, 0, {}}),
+    [](const ::testing::TestParamInfo<ViewCase>& p) { return p.param.name; });
 
 TEST(RowKinds, BinarySearchAgreesWithAWalkOverTheRows) {
     std::mt19937 random(7);

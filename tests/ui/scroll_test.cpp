@@ -22,7 +22,7 @@ struct ListFixture {
         h.open_tree([this](Window&, App&) -> Element {
             return div().size_full().flex_col().child(
                 div().h(px(100)).flex_shrink_0().child(
-                    uniform_list("list", count,
+                    list("list", count,
                                  [this](std::size_t start, std::size_t end, Window&, App&) {
                                      ranges.emplace_back(start, end);
                                      std::vector<Element> rows;
@@ -161,7 +161,7 @@ TEST(UniformList, ShrinkingTheListClampsTheOffset) {
 void open_lines(UiHarness& h, ScrollHandle& scroll, std::size_t count) {
     h.open_tree([&scroll, count](Window&, App&) -> Element {
         return div().size_full().child(
-            uniform_list("lines", count,
+            list("lines", count,
                          [](std::size_t start, std::size_t end, Window&, App&) {
                              std::vector<Element> rows;
                              for (std::size_t i = start; i < end; ++i)
@@ -205,7 +205,7 @@ TEST(UniformList, PressAndReleaseOnDifferentItemsIsNoClickEvenAtTheSamePlace) {
     std::vector<std::size_t> clicked;
     h.open_tree([&](Window&, App&) -> Element {
         return div().size_full().child(
-            uniform_list("rows", 100,
+            list("rows", 100,
                          [&clicked](std::size_t start, std::size_t end, Window&, App&) {
                              std::vector<Element> rows;
                              for (std::size_t i = start; i < end; ++i)

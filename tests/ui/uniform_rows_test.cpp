@@ -27,7 +27,11 @@ class RowsInView : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(RowsInView, CoversTheWindowWithinTheRun) {
     const auto& c = GetParam();
-    EXPECT_EQ(rows_in_view(c.rows_top, c.row_height, c.count, c.view_top, c.view_bottom, c.overscan), c.expected);
+    // The band is measured from the run's first row.
+    const std::vector<float> heights{c.row_height};
+    EXPECT_EQ(RowKinds::uniform(c.count).visible_range(heights, c.view_top - c.rows_top, c.view_bottom - c.view_top,
+                                                       c.overscan),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +75,7 @@ struct ColumnFixture {
                     .overflow_y_scroll()
                     .track_scroll(scroll)
                     .child(div().id("header").h(px(30)).flex_shrink_0())
-                    .child(uniform_rows(count, [this](std::size_t start, std::size_t end, Window&, App&) {
+                    .child(list_in_flow(count, [this](std::size_t start, std::size_t end, Window&, App&) {
                         asked.push_back({start, end});
                         std::vector<Element> rows;
                         for (std::size_t i = start; i < end; ++i) {
@@ -179,7 +183,7 @@ TEST(UniformRows, OutsideAScrollContainerTheRowsInTheWindowAreBuilt) {
     std::vector<RowRange> asked;
     h.open_tree([&](Window&, App&) -> Element {
         return div().size_full().flex_col().overflow_hidden().child(
-            uniform_rows(100000, [&](std::size_t start, std::size_t end, Window&, App&) {
+            list_in_flow(100000, [&](std::size_t start, std::size_t end, Window&, App&) {
                 asked.push_back({start, end});
                 std::vector<Element> rows;
                 for (std::size_t i = start; i < end; ++i) rows.push_back(div().h(px(20)));
@@ -188,7 +192,7 @@ TEST(UniformRows, OutsideAScrollContainerTheRowsInTheWindowAreBuilt) {
     });
     ASSERT_FALSE(asked.empty());
     const float window_h = h.window().viewport_size().height;
-    EXPECT_EQ(asked.back(), (RowRange{0, static_cast<std::size_t>(std::ceil(window_h / 20)) + kUniformRowsOverscan}));
+    EXPECT_EQ(asked.back(), (RowRange{0, static_cast<std::size_t>(std::ceil(window_h / 20)) + kFlowListOverscan}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct Fixture {
         h.open_tree([this, as_list](Window&, App&) -> Element {
             Element body;
             if (as_list) {
-                body = variable_list("rows", kinds,
+                body = list("rows", kinds,
                                      [this](std::size_t start, std::size_t end, Window&, App&) {
                                          ranges.emplace_back(start, end);
                                          std::vector<Element> rows;

@@ -74,7 +74,7 @@ ui::Element changed_files_list(const ChangedFilesInput& input, const ui::WeakEnt
         std::shared_ptr<const ChangedFileTree> tree =
             input.tree ? input.tree : std::make_shared<const ChangedFileTree>(changed_file_tree(files));
         const std::shared_ptr<const ui::RowKinds> kinds(tree, &tree->kinds);
-        body = ui::variable_list(ui::ElementId(std::string(kChangedFilesId)), kinds,
+        body = ui::list(ui::ElementId(std::string(kChangedFilesId)), kinds,
                                  [colors, files, tree, selected = input.selected_file, view](
                                      std::size_t start, std::size_t end, ui::Window&, ui::App&) {
                                      std::vector<ui::Element> rows;

@@ -108,7 +108,7 @@ ui::Element diff_pane(const DiffPaneInput& input, const ui::WeakEntity<app::Tesk
             body = muted_body(colors, std::string(kNoTextualDifferences));
         } else {
             const std::span<const domain::DiffLine> shown(lines);
-            auto list = ui::uniform_list(ui::ElementId(std::string(kDiffLinesId)), lines.size(),
+            auto list = ui::list(ui::ElementId(std::string(kDiffLinesId)), lines.size(),
                                          [colors, shown](std::size_t start, std::size_t end, ui::Window&, ui::App&) {
                                              return diff_line_rows(colors, shown, start, end);
                                          })

@@ -126,7 +126,7 @@ ui::Element split_frame(const app::Tesk& view, const theme::ThemeColors& colors,
             lines ? std::span<const domain::DiffLine>(*lines) : std::span<const domain::DiffLine>();
         const app::SplitDiffState* drawn = &state;
         std::move(body)
-            .child(ui::uniform_list(ui::ElementId(std::string(kSplitListId)), split.rows.size(),
+            .child(ui::list(ui::ElementId(std::string(kSplitListId)), split.rows.size(),
                                     [colors, drawn, shown](std::size_t start, std::size_t end, ui::Window&, ui::App&) {
                                         std::vector<ui::Element> rows;
                                         for (std::size_t i = start; i < end; ++i) {

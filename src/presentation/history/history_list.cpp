@@ -228,7 +228,7 @@ ui::Element history_list_pane(const HistoryPaneInputs& inputs) {
 
     const std::uint64_t count = inputs.commits->commits.size();
     HistoryListContext context{inputs.view, inputs.colors, geometry, count};
-    auto list = ui::uniform_list(ui::ElementId(texts::kHistoryListId), count,
+    auto list = ui::list(ui::ElementId(texts::kHistoryListId), count,
                                  [context = std::move(context)](std::size_t start, std::size_t end, ui::Window& w,
                                                                 ui::App& a) {
                                      return history_list_items(context, start, end, w, a);

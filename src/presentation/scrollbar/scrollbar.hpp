@@ -3,7 +3,7 @@
 // and moves the list through its scroll handle; the thumb can be dragged and the track pressed.
 //
 //   div().relative().flex_1().min_h(px(0))
-//       .child(uniform_list("history", ...).track_scroll(handle).size_full())
+//       .child(list("history", ...).track_scroll(handle).size_full())
 //       .child(scrollbar::scrollbar("history-thumb-grab", handle, colors))
 //
 // Add it as the last child of the box that holds the list, so that it is drawn over the list.

@@ -40,7 +40,7 @@ std::vector<ui::Element> reference_tree(std::size_t section, const domain::Repos
     if (expanded && !names.empty()) {
         // A section can hold thousands of references: only the rows in the sidebar's viewport are
         // built, from the view's snapshot as it stands when the frame is laid out.
-        block.push_back(ui::uniform_rows(names.size(), [view, section, colors](std::size_t start, std::size_t end,
+        block.push_back(ui::list_in_flow(names.size(), [view, section, colors](std::size_t start, std::size_t end,
                                                                                ui::Window&, ui::App&) {
             std::vector<ui::Element> rows;
             const auto strong = view.upgrade();

@@ -58,7 +58,7 @@ protected:
                     .relative()
                     .w(ui::px(300))
                     .h(ui::px(400))
-                    .child(ui::uniform_list("rows", 1000,
+                    .child(ui::list("rows", 1000,
                                             [](std::size_t start, std::size_t end, ui::Window&, ui::App&) {
                                                 std::vector<ui::Element> rows;
                                                 for (std::size_t i = start; i < end; ++i) {

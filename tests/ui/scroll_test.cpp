@@ -109,15 +109,15 @@ TEST(UniformList, AWheelNotchUnderAStillPointerDrawsOneFrameWithTheNewRowHovered
     ScrollHandle scroll;
     h.open_tree([&](Window&, App&) -> Element {
         return div().size_full().flex_col().child(div().h(px(100)).flex_shrink_0().child(
-            uniform_list("list", 100,
-                         [&](std::size_t start, std::size_t end, Window&, App&) {
-                             std::vector<Element> rows;
-                             for (std::size_t i = start; i < end; ++i)
-                                 rows.push_back(div().id(ElementId("row", i)).h(px(20)).hover([&](HoverStyle& s) {
-                                     s.background = hot;
-                                 }));
-                             return rows;
-                         })
+            list("list", 100,
+                 [&](std::size_t start, std::size_t end, Window&, App&) {
+                     std::vector<Element> rows;
+                     for (std::size_t i = start; i < end; ++i)
+                         rows.push_back(div().id(ElementId("row", i)).h(px(20)).hover([&](HoverStyle& s) {
+                             s.background = hot;
+                         }));
+                     return rows;
+                 })
                 .track_scroll(scroll)
                 .size_full()));
     });

@@ -1,10 +1,10 @@
 # The UI backend: its source folders under src/ (TESK_UI_BACKEND_DIRS) and its system libraries
 # (TESK_UI_BACKEND_LIBS).
 if(WIN32)
-  # Windows (src/platform/{win32,gl,text}): Win32 windows and input, OpenGL through WGL with the
+  # Windows (src/platform/{windows_ui,gl,text}): Win32 windows and input, OpenGL through WGL with the
   # same renderer, DirectWrite and Direct2D text into the same glyph atlas (text/windows), WIC,
   # the shell's dialogs. The FreeType, HarfBuzz, fontconfig, EGL and libpng sources stay on Linux.
-  set(TESK_UI_BACKEND_DIRS platform/win32 platform/gl platform/text)
+  set(TESK_UI_BACKEND_DIRS platform/windows_ui platform/gl platform/text)
   set(TESK_UI_BACKEND_EXCLUDE "/src/platform/text/(font_library|font_text_system|shaper)\\.cpp$"
       "/src/platform/gl/(egl_context|offscreen_platform)\\.cpp$")
   set(TESK_UI_BACKEND_LIBS opengl32 gdi32 user32 dwrite d2d1 windowscodecs ole32 oleaut32 uuid shell32 comctl32)

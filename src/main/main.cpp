@@ -19,7 +19,7 @@
 
 #include "platform/process/own_program.hpp"
 #ifdef _WIN32
-#include "platform/win32/win32_platform.hpp"
+#include "platform/windows_ui/win32_platform.hpp"
 #else
 #include "platform/sdl/sdl_platform.hpp"
 #endif
@@ -36,7 +36,7 @@ void startup_watchdog() {
 }
 
 #ifdef _WIN32
-using BackendPlatform = tesk::platform::win32::Win32Platform;
+using BackendPlatform = tesk::platform::windows_ui::Win32Platform;
 #else
 using BackendPlatform = tesk::platform::sdl::SdlPlatform;
 #endif

@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "platform/win32/com_ptr.hpp"
+#include "platform/windows_ui/com_ptr.hpp"
 
 namespace tesk::platform::gl {
 namespace {
 
-using win32::ComPtr;
+using windows_ui::ComPtr;
 
 std::string shown(const std::filesystem::path& path) {
     const auto text = path.u8string();

@@ -8,7 +8,7 @@
 #include "domain/result.hpp"
 #include "platform/gl/draw_list.hpp"
 #ifdef _WIN32
-#include "platform/win32/wgl_context.hpp"
+#include "platform/windows_ui/wgl_context.hpp"
 #else
 #include "platform/gl/egl_context.hpp"
 #endif
@@ -23,7 +23,7 @@ class GlyphAtlas;
 namespace tesk::platform::gl {
 
 #ifdef _WIN32
-using OffscreenContext = win32::WglOffscreenContext;
+using OffscreenContext = windows_ui::WglOffscreenContext;
 #else
 using OffscreenContext = EglContext;
 #endif

@@ -12,12 +12,12 @@
 #include <tuple>
 
 #include "domain/text/utf8.hpp"
-#include "platform/win32/com_ptr.hpp"
+#include "platform/windows_ui/com_ptr.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace tesk::platform::text {
 
-using win32::ComPtr;
+using windows_ui::ComPtr;
 
 namespace {
 

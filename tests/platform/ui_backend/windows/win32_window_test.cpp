@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "platform/win32/win32_platform.hpp"
-#include "platform/win32/desktop_services.hpp"
-#include "platform/win32/win32_window.hpp"
+#include "platform/windows_ui/win32_platform.hpp"
+#include "platform/windows_ui/desktop_services.hpp"
+#include "platform/windows_ui/win32_window.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 namespace {
 
 // The framework's side of a window, recording what reaches it. The top 32 pixels are the
@@ -336,4 +336,4 @@ TEST(ShellUrlOpener, OpensOnlyWebAddresses) {
 }
 
 }  // namespace
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 // `scan_code` is bits 16 to 23 of the key message's lParam, `extended` its bit 24.
 std::string key_name_for(unsigned virtual_key, unsigned scan_code, bool extended);
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

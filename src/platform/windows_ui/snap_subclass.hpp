@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 // Installs the subclass on one of the backend's windows; false when the system refuses.
 bool install_snap_subclass(HWND window);
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

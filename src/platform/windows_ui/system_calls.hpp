@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 inline constexpr const wchar_t* kWindowClass = L"TeskWindow";
 
@@ -21,4 +21,4 @@ bool is_cloaked(HWND window);
 // A drop shadow and the system's frame animations for a window without a system title bar.
 void extend_frame(HWND window);
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -22,10 +22,10 @@
 #include "platform/gl/draw_list.hpp"
 #include "platform/gl/renderer.hpp"
 #include "platform/text/windows/dwrite_text_system.hpp"
-#include "platform/win32/wgl_context.hpp"
+#include "platform/windows_ui/wgl_context.hpp"
 #include "ui/backend.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 class Win32Window;
 
@@ -88,4 +88,4 @@ private:
 // The scale of a DPI value: 1 at 96.
 float scale_for_dpi(unsigned dpi);
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

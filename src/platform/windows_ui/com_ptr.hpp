@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 template <typename T>
 class ComPtr {
@@ -50,4 +50,4 @@ private:
     T* m_ptr = nullptr;
 };
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

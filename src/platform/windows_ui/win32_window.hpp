@@ -17,7 +17,7 @@
 #include "ui/frame_pacer.hpp"
 #include "ui/window_controls.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 class Win32Platform;
 
@@ -139,4 +139,4 @@ private:
     friend class Win32Platform;
 };
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_platform.hpp"
+#include "platform/windows_ui/win32_platform.hpp"
 
 #include <ole2.h>
 
@@ -10,12 +10,12 @@
 
 #include "platform/gl/gl.hpp"
 #include "platform/gl/scene_painter.hpp"
-#include "platform/win32/desktop_services.hpp"
-#include "platform/win32/system_calls.hpp"
+#include "platform/windows_ui/desktop_services.hpp"
+#include "platform/windows_ui/system_calls.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "platform/win32/win32_window.hpp"
+#include "platform/windows_ui/win32_window.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 using windows::narrow;
 using windows::widen;
@@ -349,4 +349,4 @@ void Win32Platform::draw(Win32Window& window, const ui::Scene& scene) {
     SwapBuffers(window.dc());
 }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

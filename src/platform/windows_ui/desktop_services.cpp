@@ -1,4 +1,4 @@
-#include "platform/win32/desktop_services.hpp"
+#include "platform/windows_ui/desktop_services.hpp"
 
 #include <shellapi.h>
 #include <shobjidl.h>
@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "platform/desktop/web_address.hpp"
-#include "platform/win32/com_ptr.hpp"
+#include "platform/windows_ui/com_ptr.hpp"
 #include "platform/windows/wide_text.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 using windows::narrow;
 using windows::widen;
@@ -149,4 +149,4 @@ void FileDialogPrompts::prompt_for_save(const ui::SavePromptOptions& options, st
     });
 }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -1,10 +1,10 @@
-#include "platform/win32/snap_subclass.hpp"
+#include "platform/windows_ui/snap_subclass.hpp"
 
 #include <commctrl.h>
 
-#include "platform/win32/win32_window.hpp"
+#include "platform/windows_ui/win32_window.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
@@ -32,4 +32,4 @@ bool install_snap_subclass(HWND window) {
     return window != nullptr && SetWindowSubclass(window, snap_subclass_proc, kSubclassId, 0) != FALSE;
 }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_window.hpp"
+#include "platform/windows_ui/win32_window.hpp"
 
 #include <windowsx.h>
 
@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "domain/text/utf8.hpp"
-#include "platform/win32/key_names.hpp"
-#include "platform/win32/snap_subclass.hpp"
-#include "platform/win32/system_calls.hpp"
+#include "platform/windows_ui/key_names.hpp"
+#include "platform/windows_ui/snap_subclass.hpp"
+#include "platform/windows_ui/system_calls.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "platform/win32/win32_platform.hpp"
+#include "platform/windows_ui/win32_platform.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 using windows::narrow;
 using windows::widen;
@@ -790,4 +790,4 @@ void Win32Window::handle_character(WPARAM wparam) {
     (void)deliver(key);
 }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -1,8 +1,8 @@
-#include "platform/win32/system_calls.hpp"
+#include "platform/windows_ui/system_calls.hpp"
 
 #include <dwmapi.h>
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 namespace {
 
 template <typename Function>
@@ -79,4 +79,4 @@ void extend_frame(HWND window) {
     if (extend) (void)extend(window, &margins);
 }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -1,10 +1,10 @@
-#include "platform/win32/wgl_context.hpp"
+#include "platform/windows_ui/wgl_context.hpp"
 
 #include <fmt/format.h>
 
 #include "platform/gl/gl.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 namespace {
 
 constexpr int kContextMajorVersion = 0x2091;  // WGL_CONTEXT_MAJOR_VERSION_ARB
@@ -105,4 +105,4 @@ WglOffscreenContext::~WglOffscreenContext() {
 
 void WglOffscreenContext::make_current() const { m_context->make_current(m_dc); }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -1,10 +1,10 @@
-#include "platform/win32/key_names.hpp"
+#include "platform/windows_ui/key_names.hpp"
 
 #include <windows.h>
 
 #include <array>
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 namespace {
 
 struct ScanKey {
@@ -65,4 +65,4 @@ std::string key_name_for(unsigned virtual_key, unsigned scan_code, bool extended
     return {};
 }
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

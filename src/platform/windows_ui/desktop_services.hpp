@@ -11,7 +11,7 @@
 
 #include "ui/backend.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 class Win32Clipboard final : public ui::Clipboard {
 public:
@@ -43,4 +43,4 @@ private:
     bool m_open = false;  // one dialog at a time
 };
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

@@ -9,7 +9,7 @@
 
 #include "domain/result.hpp"
 
-namespace tesk::platform::win32 {
+namespace tesk::platform::windows_ui {
 
 class WglContext {
 public:
@@ -51,4 +51,4 @@ private:
     std::unique_ptr<WglContext> m_context;
 };
 
-}  // namespace tesk::platform::win32
+}  // namespace tesk::platform::windows_ui

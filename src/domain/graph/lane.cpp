@@ -357,7 +357,7 @@ struct LanePass {
             w = lanes.first_free();
             c = next_color++;
         }
-        // 2.
+        // 2. The row starts at its node, widening the graph when the node opens a lane.
         lane_count = std::max<std::uint64_t>(lane_count, w + 1);
         graph.begin_row(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(c));
 
@@ -366,7 +366,7 @@ struct LanePass {
             graph.add_piece(segment(SegmentAnchor::Top, w, SegmentAnchor::Middle, w, c));
             graph.end_pass(static_cast<std::uint32_t>(w));
         }
-        // 4.
+        // 4. The node's lane is free until a parent takes it again.
         lanes.release(w);
 
         // 5. Edges to the parents.
@@ -420,7 +420,7 @@ struct LanePass {
         taken_above.swap(taken);
         taken.clear();
 
-        // 7.
+        // 7. Free lanes at the right end are dropped before the next row.
         lanes.trim();
         graph.end_row();
     }
@@ -514,7 +514,7 @@ Result<CommitGraph> build(std::span<const Commit> commits, const RepositorySnaps
     for (std::size_t r = 0; r < commits.size(); ++r) {
         if (auto failure = parent_keys(index, r, 0, key_outside, keys)) return fail(std::move(*failure));
         pass.row(r, keys, graph);
-        // 8.
+        // 8. The row's reference labels.
         take_decorations(pending, next_decoration, r, graph);
     }
     graph.lane_count = pass.lane_count;

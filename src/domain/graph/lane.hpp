@@ -1,7 +1,7 @@
 #pragma once
 // The lane graph of the loaded commits: one row per commit with the line pieces of its graph cell,
-// its reference labels and the lane and colour of its node. Rebuilt from the first loaded commit
-// over all loaded commits after every page.
+// its reference labels and the lane and colour of its node. Built over the first page and a
+// refresh, and extended from where the last build stopped by every further page.
 
 #include <cstddef>
 #include <cstdint>

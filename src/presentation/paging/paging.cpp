@@ -75,10 +75,10 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
     const std::uint64_t lane_count = graph.lane_count;
     // The walk goes with the job; a load meanwhile replaces the view's and ends this one after the job.
     std::shared_ptr<infrastructure::git_cli::HistoryStream> rest = m_history_rest;
-    // 2.
+    // 2. One page at a time.
     older_page_loading = true;
     notify();
-    // 3.
+    // 3. The page is read and the graph extended off the UI thread.
     app.spawn_for(
         m_self,
         [reader = reader, snapshot = *snapshot, filter = applied_filter, loaded = std::move(loaded), lane_count,
@@ -94,19 +94,19 @@ void Tesk::load_older_commits(ui::App& app, std::uint64_t count) {
 
 void Tesk::apply_older_commits(ui::App& app, Result<paging::OlderCommitsResult> result, std::uint64_t stamp,
                                std::shared_ptr<const domain::LoadedCommits> captured, std::uint64_t count) {
-    // 1.
+    // 1. The page is no longer loading, whatever came of it.
     older_page_loading = false;
     notify();
     // 2. A reload or another page replaced the history meanwhile.
     if (stamp != load_generation || !history_page || *history_page != captured) return;
     captured.reset();
-    // 3.
+    // 3. A failed page stops paging with the banner.
     if (!result) {
         error_banner = fmt::format(fmt::runtime(paging::kOlderCommitsFailed), result.error());
         notify();
         return;
     }
-    // 4.
+    // 4. The repository changed around the page: the whole list is read again.
     if (std::holds_alternative<paging::RepositoryChanged>(*result)) {
         refresh_repository(app);
         return;

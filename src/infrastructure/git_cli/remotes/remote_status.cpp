@@ -175,7 +175,7 @@ std::optional<domain::UpstreamStatus> upstream_with_counts(const std::vector<std
     if (std::find(remote_names.begin(), remote_names.end(), target.remote) == remote_names.end()) {
         return std::nullopt;
     }
-    // 8.
+    // 8. The counts, when the rev-list could read them.
     if (!counts) return std::nullopt;
     const auto words = text::split_unicode_whitespace(*counts);
     std::span<const std::string_view> cursor(words);

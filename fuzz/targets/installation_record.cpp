@@ -18,26 +18,12 @@
 #include "platform/installation/installation_record.hpp"
 #include "support/check.hpp"
 #include "support/plain_text.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace platform = tesk::platform;
-
-const fs::path& scratch() {
-    static const fs::path folder = [] {
-        std::error_code error;
-        const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string name = (base / "tesk-fuzz-record-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(name.data()) != nullptr);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(scratch(), ignored);
-        });
-        return fs::path(name);
-    }();
-    return folder;
-}
 
 platform::EnvLookup lookup(std::optional<std::string> xdg, std::optional<std::string> home) {
     return [xdg, home](std::string_view name) -> std::optional<std::string> {
@@ -86,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(platform::installation_record_folder(lookup(xdg, home)) == expected);
 
     // A record written under a real configuration folder and read back.
-    const fs::path config = scratch() / "config";
-    fs::remove_all(config);
+    const tesk::fuzz::ScratchFolder scratch_folder("tesk-fuzz-record-");
+    const fs::path& scratch = scratch_folder.path();
+    const fs::path config = scratch / "config";
     const fs::path folder = config / "Tesk" / "Tesk.Win32_is1";
-    const auto env = (env_settings & 0x20) != 0 ? lookup(std::nullopt, scratch().string())
+    const auto env = (env_settings & 0x20) != 0 ? lookup(std::nullopt, scratch.string())
                                                 : lookup(config.string(), std::string("relative"));
-    const fs::path used = (env_settings & 0x20) != 0 ? scratch() / ".config" / "Tesk" / "Tesk.Win32_is1" : folder;
-    if ((env_settings & 0x20) != 0) fs::remove_all(scratch() / ".config");
+    const fs::path used = (env_settings & 0x20) != 0 ? scratch / ".config" / "Tesk" / "Tesk.Win32_is1" : folder;
     if ((env_settings & 1) == 0) {
         FUZZ_CHECK(!platform::read_installation_record(env).has_value());
         return 0;

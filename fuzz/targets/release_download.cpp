@@ -23,6 +23,7 @@
 #include "platform/crypto/sha256.hpp"
 #include "support/check.hpp"
 #include "support/cuts.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -30,25 +31,10 @@ namespace fs = std::filesystem;
 namespace rc = tesk::infrastructure::release_client;
 
 // One folder for the whole run, in memory when the system has such a folder (staging flushes).
-const fs::path& staging_folder() {
-    static const fs::path folder = [] {
-        std::error_code error;
-        const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string name = (base / "tesk-fuzz-staging-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(name.data()) != nullptr);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(staging_folder(), ignored);
-        });
-        return fs::path(name);
-    }();
-    return folder;
-}
-
 // The sizes of the files in the folder.
-std::vector<std::uint64_t> staged_sizes() {
+std::vector<std::uint64_t> staged_sizes(const fs::path& folder) {
     std::vector<std::uint64_t> sizes;
-    for (const auto& entry : fs::directory_iterator(staging_folder())) sizes.push_back(fs::file_size(entry.path()));
+    for (const auto& entry : fs::directory_iterator(folder)) sizes.push_back(fs::file_size(entry.path()));
     return sizes;
 }
 
@@ -85,17 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    const tesk::fuzz::ScratchFolder folder("tesk-fuzz-staging-");
     std::vector<tesk::domain::UpdateProgress> events;
     const tesk::domain::UpdateProgressSink sink = [&](tesk::domain::UpdateProgress event) { events.push_back(event); };
     rc::StagingWriter writer(release, "https://example.invalid/TeskSetup.exe", sink);
-    FUZZ_CHECK(writer.begin(staging_folder()).has_value());
+    FUZZ_CHECK(writer.begin(folder.path()).has_value());
     tesk::fuzz::InputRandom random(body, data[0]);
     std::uint64_t offered = 0;
     for (const auto chunk : tesk::fuzz::random_chunks(body, random)) {
         const auto more = writer.write(std::span<const char>(chunk.data(), chunk.size()));
         FUZZ_CHECK(more.has_value());
         offered += chunk.size();
-        const auto sizes = staged_sizes();
+        const auto sizes = staged_sizes(folder.path());
         FUZZ_CHECK(sizes.size() == 1 && sizes[0] <= release.size + 1 && sizes[0] == std::min(offered, release.size + 1));
         FUZZ_CHECK(*more == (offered <= release.size));
         if (!*more) break;
@@ -123,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(event.percent > last && event.percent <= 100);
         last = event.percent;
     }
-    if (!staged) FUZZ_CHECK(staged_sizes().empty());
+    if (!staged) FUZZ_CHECK(staged_sizes(folder.path()).empty());
     staged = tesk::fail(std::string("released"));
-    FUZZ_CHECK(staged_sizes().empty());
+    FUZZ_CHECK(staged_sizes(folder.path()).empty());
     return 0;
 }

@@ -3,10 +3,13 @@
 // copies, binary files, a missing final newline, CR LF lines, tags of tags and trees, a conflict and
 // a stopped cherry-pick series, SHA-256 ids), from the program's own session and usage writers, and
 // release metadata signed with a key that exists only for fuzzing.
-// Usage: tesk-fuzz-corpus <corpus folder>; each target's seeds go to <corpus folder>/<target>/.
+// Usage: tesk-fuzz-corpus <corpus folder> [target...]; each target's seeds go to
+// <corpus folder>/<target>/. Named targets: only the seeds of those (a new target's seeds are made
+// without rewriting every other one's).
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -33,8 +36,10 @@ using tesk::testing::GitRepo;
 constexpr std::string_view kLogFormat = "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%s";
 
 fs::path g_out;
+std::vector<std::string> g_only;  // empty: every target
 
 void save(const std::string& target, const std::string& name, std::string_view bytes) {
+    if (!g_only.empty() && std::find(g_only.begin(), g_only.end(), target) == g_only.end()) return;
     const fs::path dir = g_out / target;
     fs::create_directories(dir);
     std::ofstream file(dir / name, std::ios::binary);
@@ -258,26 +263,122 @@ void command_line_seeds() {
     save("command_line", "startup-check", "\0--startup-check\0more"sv);
 }
 
+
+// The snapshot's one rev-parse run (its exit status as the first byte), on a branch with commits,
+// during a conflicted merge and on an unborn branch.
+std::string rev_parse_run(const fs::path& root) {
+    std::vector<std::string> args{"rev-parse", "--show-toplevel"};
+    for (const std::string marker :
+         {"rebase-merge", "rebase-apply", "REBASE_HEAD", "MERGE_HEAD", "REVERT_HEAD", "CHERRY_PICK_HEAD", "sequencer"}) {
+        args.insert(args.end(), {"--git-path", marker});
+    }
+    args.insert(args.end(), {"--verify", "--quiet", "HEAD"});
+    const auto run = tesk::testing::run_git_raw(args, root);
+    return std::string(1, static_cast<char>(run.status)) + run.out;
+}
+
+void snapshot_seeds(GitRepo& small) {
+    save("rev_parse_answers", "branch", rev_parse_run(small.root()));
+    small.try_git({"merge", "-q", "side"});
+    save("rev_parse_answers", "merging", rev_parse_run(small.root()));
+    small.git({"merge", "--abort"});
+    const GitRepo unborn;
+    save("rev_parse_answers", "unborn", rev_parse_run(unborn.root()));
+}
+
+// The configuration listing with remotes, push URLs, rewrites and upstream settings.
+void remote_seeds(const GitRepo& small) {
+    const GitRepo repo = GitRepo::clone(small.root().string());
+    repo.git({"remote", "add", "fork", "git@example.com:me/tesk.git"});
+    repo.git({"remote", "set-url", "--add", "--push", "fork", "ssh://push.example.com/me/tesk.git"});
+    repo.git({"config", "url.https://mirror.example.com/.insteadOf", "git@example.com:"});
+    repo.git({"config", "url.ssh://push.example.com/.pushInsteadOf", "https://mirror.example.com/"});
+    repo.git({"config", "branch.main.merge", "refs/heads/main"});
+    repo.git({"config", "--add", "branch.side.remote", "fork"});
+    repo.git({"config", "--add", "remote.Odd.Name.url", ""});
+    const std::vector<std::string> listing{"config", "--list", "-z", "--show-scope"};
+    save("remote_config", "remotes-and-rewrites", raw(repo.root(), listing));
+    // A key written without "=" (git config cannot write one).
+    std::ofstream(repo.root() / ".git" / "config", std::ios::app) << "[url \"base\"]\n\tinsteadOf\n[branch \"side\"]\n\tmerge\n";
+    save("remote_config", "unset-rewrite", raw(repo.root(), listing));
+}
+
+// Operations: a command byte, the id asked for, NUL, then git's output.
+void precondition_seeds(GitRepo& small) {
+    const std::string head = small.git({"rev-parse", "HEAD"});
+    save("operation_preconditions", "commit-id", std::string(1, '\0') + head.substr(0, 40) + '\0' + head);
+    small.write("untracked.txt", "new\n");
+    small.write("renamed.txt", "changed\n");
+    save("operation_preconditions", "dirty-status",
+         std::string(1, '\1') + '\0' +
+             raw(small.root(), {"status", "--porcelain=v1", "--untracked-files=normal", "--ignore-submodules=none"}));
+    small.git({"checkout", "-q", "--", "."});
+    small.remove("untracked.txt");
+    small.try_git({"merge", "-q", "side"});
+    save("operation_preconditions", "conflict",
+         std::string(1, '\0') + "CONFLICT (content): Merge conflict in conflict.txt" + '\0' +
+             raw(small.root(), {"ls-files", "--unmerged", "-z"}));
+    small.git({"merge", "--abort"});
+}
+
+void commit_message_seeds(const GitRepo& small) {
+    GitRepo repo = GitRepo::clone(small.root().string());
+    repo.commit("Subject line\n\nBody with ünïcödé\r\nand a CR LF line\n\n\n", {{"m.txt", "m\n"}});
+    repo.git({"commit", "--allow-empty", "--cleanup=verbatim", "-q", "-m", "  spaced\t\n\n"});
+    for (const auto& [name, rev] : std::vector<std::pair<std::string, std::string>>{
+             {"multi-line", "HEAD~1"}, {"verbatim", "HEAD"}, {"tag-commit", "v1"}}) {
+        save("commit_message", name, raw(repo.root(), {"show", "-s", "--no-show-signature", "--format=%B", rev, "--"}));
+    }
+}
+
+// The download: status, announced length, size and digest settings, then the body.
+void release_download_seeds() {
+    using namespace std::string_view_literals;
+    save("release_download", "whole", "\0\1\0\0MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0"sv);
+    save("release_download", "no-length", "\0\0\0\0installer bytes"sv);
+    save("release_download", "short-body", "\0\0\x83\0installer"sv);
+    save("release_download", "digest-off", "\0\1\0\x0binstaller"sv);
+    save("release_download", "not-found", "\x95\1\0\0"sv);
+}
+
+// The installation record: folder and variable settings, file settings, then the values.
+void installation_seeds() {
+    using namespace std::string_view_literals;
+    save("installation_record", "both-values", "\x0b\x09/home/zoë/.local/share/Tesk\0000.2.13\0/home/zoë/.config\0/home/zoë"sv);
+    save("installation_record", "home-only", "\x3d\x11" "C:\\Users\\x\\AppData\\Local\\Programs\\Tesk\0001.0.0\0relative\0/root"sv);
+    save("installation_record", "too-long", "\x01\x1b/opt/tesk\0000.2.13-beta.1"sv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tesk-fuzz-corpus <corpus folder>\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tesk-fuzz-corpus <corpus folder> [target...]\n");
         return 2;
     }
     try {
         g_out = argv[1];
-        const fs::path& big = tesk::bench::bench_repository();
+        g_only.assign(argv + 2, argv + argc);
         GitRepo small = small_repository();
-        log_seeds(big, small);
-        reference_seeds(big, small);
-        diff_seeds(big, small);
-        operation_seeds(small);
-        count_seeds(big);
-        session_seeds();
-        release_seeds();
-        usage_seeds();
-        command_line_seeds();
+        // The generated repository takes a while; only the seeds that read it need it.
+        if (g_only.empty()) {
+            const fs::path& big = tesk::bench::bench_repository();
+            log_seeds(big, small);
+            reference_seeds(big, small);
+            diff_seeds(big, small);
+            operation_seeds(small);
+            count_seeds(big);
+            session_seeds();
+            release_seeds();
+            usage_seeds();
+            command_line_seeds();
+        }
+        snapshot_seeds(small);
+        remote_seeds(small);
+        precondition_seeds(small);
+        commit_message_seeds(small);
+        release_download_seeds();
+        installation_seeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tesk-fuzz-corpus: %s\n", e.what());
         return 1;

@@ -13,6 +13,7 @@
 #include "infrastructure/git_cli/reference_lines.hpp"
 #include "infrastructure/git_cli/remotes/remote_config.hpp"
 #include "infrastructure/git_cli/remotes/remote_status.hpp"
+#include "infrastructure/git_cli/rev_parse_answers.hpp"
 #include "infrastructure/git_cli/tag_peeling.hpp"
 #include "platform/files/bounded_read.hpp"
 
@@ -61,13 +62,6 @@ Result<std::optional<std::string>> operation_kind_at(const std::vector<std::stri
     return std::optional<std::string>();
 }
 
-// The root, the markers' paths and HEAD, asked of one rev-parse run.
-struct RevParseAnswers {
-    std::string root;
-    std::vector<std::string> marker_paths;
-    std::optional<std::string> head;  // none on an unborn branch
-};
-
 // None when the run fails or its output is not the plain form (a line break or a CR in the root,
 // say): then each is asked on its own, which gives each its own value or error.
 std::optional<RevParseAnswers> read_rev_parse_answers(const std::filesystem::path& directory) {
@@ -77,28 +71,8 @@ std::optional<RevParseAnswers> read_rev_parse_answers(const std::filesystem::pat
     // Checked last, so that an unborn branch (exit 1, no line) still prints every path before.
     args.insert(args.end(), {"--verify", "--quiet", "HEAD"});
     auto output = git_command(directory, args);
-    if (!output || (output->status != 0 && output->status != 1)) return std::nullopt;
-    std::string_view bytes = output->stdout_bytes;
-    if (bytes.find('\r') != std::string_view::npos || !bytes.ends_with('\n')) return std::nullopt;
-    bytes.remove_suffix(1);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = bytes.find('\n', start);
-        lines.emplace_back(bytes.substr(start, end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    const std::size_t expected = 1 + kOperationMarkers.size() + (output->status == 0 ? 1 : 0);
-    if (lines.size() != expected || lines.front().empty()) return std::nullopt;
-    RevParseAnswers answers;
-    if (output->status == 0) {
-        if (!domain::is_full_commit_hash(lines.back())) return std::nullopt;
-        answers.head = std::move(lines.back());
-        lines.pop_back();
-    }
-    answers.root = std::move(lines.front());
-    answers.marker_paths.assign(std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
-    return answers;
+    if (!output) return std::nullopt;
+    return parse_rev_parse_answers(output->stdout_bytes, output->status);
 }
 
 Result<void> add_references(RepositorySnapshot& snapshot, std::string_view listing) {

@@ -29,10 +29,7 @@ public:
         : m_writer(writer), m_folder(folder), m_size(size) {}
 
     Result<void> on_head(const platform::HttpsResponseHead& head) override {
-        if (head.status != 200) return fail(fmt::format("Artifact service returned HTTP {}", status_text(head.status)));
-        if (head.content_length && *head.content_length != m_size) {
-            return fail("Artifact Content-Length does not match authenticated metadata");
-        }
+        if (auto accepted = check_artifact_head(head, m_size); !accepted) return accepted;
         return m_writer.begin(m_folder);
     }
     Result<bool> on_body(std::span<const char> bytes) override { return m_writer.write(bytes); }
@@ -44,6 +41,14 @@ private:
 };
 
 }  // namespace
+
+Result<void> check_artifact_head(const platform::HttpsResponseHead& head, std::uint64_t size) {
+    if (head.status != 200) return fail(fmt::format("Artifact service returned HTTP {}", status_text(head.status)));
+    if (head.content_length && *head.content_length != size) {
+        return fail("Artifact Content-Length does not match authenticated metadata");
+    }
+    return {};
+}
 
 ReleaseClientSettings default_release_client_settings() {
     ReleaseClientSettings settings;

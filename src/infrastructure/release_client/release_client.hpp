@@ -14,6 +14,7 @@
 #include "domain/update/updater.hpp"
 #include "infrastructure/release_client/staged_release.hpp"
 #include "infrastructure/release_verifier/release_verifier.hpp"
+#include "platform/http/https_client.hpp"
 
 namespace tesk::infrastructure::release_client {
 
@@ -47,5 +48,9 @@ Result<std::optional<StagedRelease>> download_artifact(const ReleaseClient& clie
                                                        const domain::SemanticVersion& running,
                                                        const std::filesystem::path& folder,
                                                        const domain::UpdateProgressSink& progress);
+
+// Whether the installer's response may be staged, judged before its first byte: only a 200, and an
+// announced length (when there is one) equal to the authenticated size.
+Result<void> check_artifact_head(const platform::HttpsResponseHead& head, std::uint64_t size);
 
 }  // namespace tesk::infrastructure::release_client

@@ -13,15 +13,18 @@ Result<std::string> run_conflict_aware(const std::filesystem::path& root, const 
     if (output->status == 0) return git_stdout_text(*output);
 
     const std::string subcommand = args.empty() ? std::string() : args.front();
-    const std::string details = git_error_text(*output);
-    auto conflicted = read_conflicted_paths(root);
+    return fail(conflict_failure(subcommand, git_error_text(*output), read_conflicted_paths(root)));
+}
+
+std::string conflict_failure(std::string_view subcommand, std::string_view details,
+                             const Result<std::vector<std::string>>& conflicted) {
     if (conflicted && !conflicted->empty()) {
-        return fail(fmt::format(
+        return fmt::format(
             "Conflict during git {0}. Resolve and stage the files, then run git {0} --continue, or run git {0} "
             "--abort.\n{1}",
-            subcommand, details));
+            subcommand, details);
     }
-    return fail(fmt::format("git {} failed: {}", subcommand, details));
+    return fmt::format("git {} failed: {}", subcommand, details);
 }
 
 }  // namespace tesk::infrastructure::git_cli

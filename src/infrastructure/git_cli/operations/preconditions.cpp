@@ -41,7 +41,10 @@ Result<bool> entry_exists(const std::filesystem::path& path) {
 
 Result<std::string> resolve_full_commit_id(const std::filesystem::path& root, const std::string& id) {
     if (!domain::is_full_commit_hash(id)) return fail("Expected a full commit hash.");
-    auto resolved = run_git(root, {"rev-parse", "--verify", "--end-of-options", id + "^{commit}"});
+    return resolved_commit_id(run_git(root, {"rev-parse", "--verify", "--end-of-options", id + "^{commit}"}), id);
+}
+
+Result<std::string> resolved_commit_id(Result<std::string> resolved, std::string_view id) {
     if (!resolved) return fail(fmt::format("Commit is unavailable. Refresh history. {}", resolved.error()));
     if (!equal_ignoring_ascii_case(*resolved, id)) return fail("Target is not a full commit ID.");
     return std::move(*resolved);
@@ -74,7 +77,10 @@ Result<void> ensure_clean_repository(const std::filesystem::path& root) {
     }
 
     // 4. Nothing staged, modified or untracked.
-    auto status = run_git(root, {"status", "--porcelain=v1", "--untracked-files=normal", "--ignore-submodules=none"});
+    return clean_status(run_git(root, {"status", "--porcelain=v1", "--untracked-files=normal", "--ignore-submodules=none"}));
+}
+
+Result<void> clean_status(const Result<std::string>& status) {
     if (!status) return fail(status.error());
     if (!status->empty()) {
         return fail("Working tree or index is not clean. Commit or stash changes, including untracked files, first.");

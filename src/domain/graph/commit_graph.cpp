@@ -1,5 +1,7 @@
 #include "domain/graph/commit_graph.hpp"
 
+#include <algorithm>
+
 namespace tesk::domain {
 
 namespace {
@@ -18,6 +20,16 @@ std::size_t top_count(const GraphSegment* pieces, std::size_t count) {
     std::size_t tops = 0;
     while (tops < count && pieces[tops].from_anchor() == kTop) ++tops;
     return tops;
+}
+
+// Room for `extra` more entries. A long history grows by a page at a time: doubling would leave up
+// to as much room again unused, and exact room would copy the whole list on every page, so the
+// list grows by an eighth at a time.
+template <class List>
+void make_room(List& list, std::size_t extra) {
+    const std::size_t wanted = list.size() + extra;
+    if (wanted <= list.capacity()) return;
+    list.reserve(std::max(wanted, list.size() + list.size() / 8));
 }
 
 }  // namespace
@@ -147,6 +159,13 @@ void CommitGraph::push_back(const GraphRow& row) {
 }
 
 void CommitGraph::append(CommitGraph&& below) {
+    make_room(m_rows, below.m_rows.size());
+    make_room(m_pieces, below.m_pieces.size());
+    make_room(m_passes, below.m_passes.size());
+    make_room(m_checkpoint_spans, below.m_checkpoint_spans.size());
+    make_room(m_checkpoints, below.m_checkpoints.size());
+    make_room(m_labelled_rows, below.m_labelled_rows.size());
+    make_room(m_labels, below.m_labels.size());
     const auto base = static_cast<std::uint32_t>(m_rows.size());
     const auto piece_base = static_cast<std::uint32_t>(m_pieces.size());
     const auto listed_base = static_cast<std::uint32_t>(m_checkpoint_spans.size());
@@ -173,7 +192,6 @@ void CommitGraph::append(CommitGraph&& below) {
         if (pass != kNoPass) m_passes[pass].end = base;
     }
 
-    m_rows.reserve(m_rows.size() + below.m_rows.size());
     for (RowRecord record : below.m_rows) {
         record.first_piece += piece_base;
         m_rows.push_back(record);

@@ -19,8 +19,14 @@ std::size_t remove_leftover_temporaries(const std::filesystem::path& folder, std
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0) return 0;
     const UniqueFd folder_owner(folder_fd);
-    DIR* listing = ::fdopendir(::dup(folder_fd));
-    if (listing == nullptr) return 0;
+    // The listing owns a descriptor of its own, closed with it.
+    const int listing_fd = ::dup(folder_fd);
+    if (listing_fd < 0) return 0;
+    DIR* listing = ::fdopendir(listing_fd);
+    if (listing == nullptr) {
+        ::close(listing_fd);
+        return 0;
+    }
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(listing)) {
         if (is_temporary_name(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
